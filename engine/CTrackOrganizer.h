@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/CTrackList.h"
+#include "engine/TagFields.h"
+#include "platform/CFile.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class CLogSink;
+
+// The sorting engine: collects music files into the path list file, plans a
+// destination for every tagged file, moves the files and removes emptied
+// source folders. One thread uses it at a time.
+class CTrackOrganizer {
+public:
+    CTrackOrganizer();
+    ~CTrackOrganizer();
+    CTrackOrganizer(const CTrackOrganizer&) = delete;
+    CTrackOrganizer& operator=(const CTrackOrganizer&) = delete;
+
+    // Starts a run: a fresh, empty path list file and an empty track list.
+    // False, with a log line to the sink, when the file cannot be made.
+    bool OpenPathList(CLogSink* logSink);
+    void SetFolderRule(const std::wstring& rule);
+    void SetRenameRule(const std::wstring& rule);
+    void SetTargetFolder(const std::filesystem::path& folder);
+    void SetTagOrder(bool id3v2First);
+
+    // Collecting (path list file).
+    bool AddFile(const std::filesystem::path& path);
+    void AddFolder(const std::filesystem::path& folder);
+    static bool IsMusicFile(const std::wstring& path);
+    static std::wstring GetExtension(const std::wstring& path);
+    std::int32_t GetFileCount() const { return m_fileCount; }
+    // False once a write to the path list file has failed in this run.
+    bool IsPathListHealthy() const { return m_pathListHealthy; }
+
+    // Planning.
+    void BuildTrackList();
+    bool MakeTrackEntry(const std::filesystem::path& path);
+    static std::wstring GetTagField(const std::wstring& name, const TagFields& fields);
+    std::wstring MakeFileName(const std::filesystem::path& sourcePath,
+                              const TagFields& fields) const;
+    std::filesystem::path MakeFolderPath(const TagFields& fields) const;
+
+    // Moving.
+    void MoveTracks();
+    static bool CreateFolder(const std::filesystem::path& path);
+
+    // Clean-up of emptied source folders.
+    static bool RemoveSourceFolder(const std::filesystem::path& folder);
+    static bool HasFile(const std::filesystem::path& folder);
+    static bool HasSubfolder(const std::filesystem::path& folder);
+
+    void PostLog(const std::wstring& text);
+    void Reset();
+
+    // Asks a run in progress to end between two files. Safe from any thread.
+    void RequestStop() { m_stopRequested.store(true); }
+    bool IsStopRequested() const { return m_stopRequested.load(); }
+
+    const CTrackList& GetTrackList() const { return m_trackList; }
+    CTrackList& GetTrackList() { return m_trackList; }
+    const std::filesystem::path& GetPathListPath() const { return m_pathListPath; }
+    const std::filesystem::path& GetTargetFolder() const { return m_targetFolder; }
+
+private:
+    bool m_id3v2First = false;
+    std::filesystem::path m_pathListPath;
+    bool m_pathListOpen = false;
+    CTrackList m_trackList;
+    std::int32_t m_fileCount = 0;
+    std::filesystem::path m_targetFolder;
+    std::wstring m_renameRule;
+    std::wstring m_folderRule;
+    platform::CFile m_pathListFile;
+    CLogSink* m_logSink = nullptr;
+    bool m_pathListHealthy = true;
+    std::atomic<bool> m_stopRequested{false};
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+struct FolderEntry {
+    std::filesystem::path name; // the entry's own name, no folder part
+    bool isFolder = false;      // a real folder; a link to a folder is not one
+    bool isHidden = false;
+    bool isSystem = false;
+    bool isSymlink = false;
+};
+
+// The entries of one folder, without "." and "..", sorted by name (byte order)
+// so that every run visits them in the same order. A folder that cannot be
+// opened gives an empty list and sets ec; nothing is thrown.
+std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, std::error_code& ec);
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Conversions between the engine's wide text and the UTF-8 bytes that POSIX
+// uses for names and that front ends print.
+//
+// A POSIX file name is a byte string and need not be valid UTF-8. Each byte of
+// an invalid sequence maps to a lone surrogate U+DC80..U+DCFF, and back to the
+// same byte, so any name survives a round trip through wide text.
+namespace platform {
+
+std::wstring Utf8ToWide(std::string_view bytes);
+std::string WideToUtf8(std::wstring_view text);
+
+// UTF-16 code units, as used by the path list file. Lone surrogates (the
+// escaped bytes above) are written as single units and read back unchanged.
+std::u16string WideToUtf16(std::wstring_view text);
+std::wstring Utf16ToWide(std::u16string_view units);
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs, as root on Debian, every package that building, running and
+# testing Tunebrisk needs. Packages already present are not fetched again.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev nlohmann-json3-dev
+  qt6-base-dev fonts-noto-cjk
+  # Test-only: independent tag writers and a second tag reader to compare with.
+  libtag1-dev python3-mutagen id3v2 ffmpeg
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]}; run this as root" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

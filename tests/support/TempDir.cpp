@@ -1,0 +1,47 @@
+#include "tests/support/TempDir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() : TempDir(fs::temp_directory_path()) {}
+
+TempDir::TempDir(const fs::path& parent) {
+    std::string pattern = (parent / "tunebrisk-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder below " + parent.string());
+    }
+    m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    // Tests may leave read-only folders behind; make them writable so that
+    // nothing of ours stays in the temporary folder.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(m_path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+    }
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(m_path, ec);
+}
+
+fs::path TempDir::WriteFile(const fs::path& rel, std::string_view content) const {
+    fs::path full = m_path / rel;
+    fs::create_directories(full.parent_path());
+    std::ofstream out(full, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return full;
+}
+
+fs::path TempDir::MakeFolder(const fs::path& rel) const {
+    fs::path full = m_path / rel;
+    fs::create_directories(full);
+    return full;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+// A fresh folder below the system's temporary folder, removed with everything
+// in it when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    explicit TempDir(const std::filesystem::path& parent);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& rel) const { return m_path / rel; }
+
+    // Writes a file (creating its folders) and returns its full path.
+    std::filesystem::path WriteFile(const std::filesystem::path& rel, std::string_view content) const;
+    std::filesystem::path MakeFolder(const std::filesystem::path& rel) const;
+
+private:
+    std::filesystem::path m_path;
+};
