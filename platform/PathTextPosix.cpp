@@ -1,0 +1,16 @@
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+namespace platform {
+
+// A POSIX path is a byte string; the codec's byte escapes let names that are
+// not valid UTF-8 come back as the same bytes.
+std::wstring PathToWide(const std::filesystem::path& path) {
+    return Utf8ToWide(path.native());
+}
+
+std::filesystem::path WideToPath(const std::wstring& text) {
+    return std::filesystem::path(WideToUtf8(text));
+}
+
+} // namespace platform

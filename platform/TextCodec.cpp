@@ -1,0 +1,191 @@
+#include "platform/TextCodec.h"
+
+#include <cstddef>
+
+namespace platform {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kMaxCodePoint = 0x10FFFF;
+constexpr char32_t kEscapeBase = 0xDC00;
+constexpr char32_t kEscapeFirst = 0xDC80;
+constexpr char32_t kEscapeLast = 0xDCFF;
+
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+char32_t CombineSurrogates(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// Appends one code point (or one lone surrogate) to wide text; where wchar_t
+// holds UTF-16 units, code points above the BMP become a surrogate pair.
+void AppendWide(std::wstring& out, char32_t c) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (c > 0xFFFF) {
+            c -= 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+            return;
+        }
+    }
+    out.push_back(static_cast<wchar_t>(c));
+}
+
+// The length of the well-formed UTF-8 sequence at the start of bytes and its
+// code point, or 0 when the bytes there are not one. Overlong forms, encoded
+// surrogates and values above U+10FFFF count as ill-formed.
+std::size_t DecodeOne(std::string_view bytes, char32_t& out) {
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    if (b0 < 0x80) {
+        out = b0;
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        low = b0 == 0xE0 ? 0xA0 : 0x80;
+        high = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        low = b0 == 0xF0 ? 0x90 : 0x80;
+        high = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) {
+        return 0;
+    }
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    if (b1 < low || b1 > high) {
+        return 0;
+    }
+    char32_t c = b0 & (0xFF >> (length + 1));
+    c = (c << 6) | (b1 & 0x3F);
+    for (std::size_t i = 2; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (!IsContinuation(b)) {
+            return 0;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    out = c;
+    return length;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Reads the next code point of wide text. Where wchar_t holds UTF-16 units a
+// surrogate pair is joined; a lone surrogate is returned as it is.
+char32_t NextWide(std::wstring_view text, std::size_t& i) {
+    const auto c = static_cast<char32_t>(text[i++]);
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (IsHighSurrogate(c) && i < text.size() &&
+            IsLowSurrogate(static_cast<char32_t>(text[i]))) {
+            return CombineSurrogates(c, static_cast<char32_t>(text[i++]));
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+std::wstring Utf8ToWide(std::string_view bytes) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        char32_t c = 0;
+        std::size_t used = DecodeOne(bytes, c);
+        if (used == 0) {
+            // Only bytes of 0x80 and above can start an ill-formed sequence,
+            // so the escape always lands in U+DC80..U+DCFF.
+            c = kEscapeBase + static_cast<unsigned char>(bytes[0]);
+            used = 1;
+        }
+        AppendWide(out, c);
+        bytes.remove_prefix(used);
+    }
+    return out;
+}
+
+std::string WideToUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = NextWide(text, i);
+        if (c >= kEscapeFirst && c <= kEscapeLast) {
+            out.push_back(static_cast<char>(c - kEscapeBase));
+        } else if (IsSurrogate(c) || c > kMaxCodePoint) {
+            AppendUtf8(out, kReplacement);
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::u16string WideToUtf16(std::wstring_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        auto c = static_cast<char32_t>(w);
+        if (c > kMaxCodePoint) {
+            c = kReplacement;
+        }
+        if (c > 0xFFFF) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::wstring Utf16ToWide(std::u16string_view units) {
+    std::wstring out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t c = units[i];
+        if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
+            AppendWide(out, CombineSurrogates(c, units[i + 1]));
+            ++i;
+        } else {
+            AppendWide(out, c);
+        }
+    }
+    return out;
+}
+
+} // namespace platform
