@@ -1,0 +1,227 @@
+#include "engine/CTrackOrganizer.h"
+
+#include "engine/CLogSink.h"
+#include "platform/FolderSearch.h"
+#include "platform/PathText.h"
+#include "platform/TempFolder.h"
+#include "platform/TextCodec.h"
+
+#include <cstddef>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr std::wstring_view kPathListName = L"fileList8642.log";
+constexpr std::wstring_view kMusicExtension = L"mp3";
+constexpr char16_t kRecordEnd = u'\n';
+
+wchar_t ToLowerAscii(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
+}
+
+bool EqualsIgnoringAsciiCase(std::wstring_view text, std::wstring_view lowerCase) {
+    if (text.size() != lowerCase.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (ToLowerAscii(text[i]) != lowerCase[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One record of the path list file: the path's UTF-16 code units and a line
+// feed, little-endian whatever the machine's byte order.
+std::vector<std::byte> EncodeRecord(const std::wstring& path) {
+    std::u16string units = platform::WideToUtf16(path);
+    units.push_back(kRecordEnd);
+    std::vector<std::byte> bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t unit : units) {
+        bytes.push_back(static_cast<std::byte>(unit & 0xFF));
+        bytes.push_back(static_cast<std::byte>(unit >> 8));
+    }
+    return bytes;
+}
+
+// A line feed inside a name would break the log line in two.
+std::wstring ShowLineFeeds(const std::wstring& text) {
+    std::wstring shown;
+    shown.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            shown += L"\\n";
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::wstring DescribeError(const std::error_code& ec) {
+    return platform::Utf8ToWide(ec.message());
+}
+
+// The file is temporary; a deletion that fails leaves nothing to act on.
+void DiscardPathList(platform::CFile& file, const std::filesystem::path& path) {
+    file.Close();
+    platform::CFile::Remove(path);
+}
+
+} // namespace
+
+CTrackOrganizer::CTrackOrganizer() = default;
+
+CTrackOrganizer::~CTrackOrganizer() {
+    if (m_pathListOpen) {
+        DiscardPathList(m_pathListFile, m_pathListPath);
+    }
+}
+
+bool CTrackOrganizer::OpenPathList(CLogSink* logSink) {
+    m_id3v2First = false;
+    m_fileCount = 0;
+    m_logSink = logSink;
+    m_stopRequested.store(false);
+    // Every run starts from an empty track list, so entries of an earlier run
+    // that was never reset cannot be moved a second time.
+    m_trackList.RemoveAllTracks();
+    if (m_pathListOpen) {
+        DiscardPathList(m_pathListFile, m_pathListPath);
+    }
+    m_pathListOpen = false;
+    m_pathListPath.clear();
+
+    const std::filesystem::path path = platform::GetTempFolder() / kPathListName;
+    if (const std::error_code ec = m_pathListFile.CreatePrivate(path)) {
+        m_pathListHealthy = false;
+        PostLog(L"无法创建路径列表文件: " + platform::PathToWide(path) + L" (" + DescribeError(ec) +
+                L")");
+        return false;
+    }
+    m_pathListHealthy = true;
+    m_pathListOpen = true;
+    m_pathListPath = path;
+    return true;
+}
+
+void CTrackOrganizer::SetFolderRule(const std::wstring& rule) {
+    if (!rule.empty()) {
+        m_folderRule = rule;
+    }
+}
+
+void CTrackOrganizer::SetRenameRule(const std::wstring& rule) {
+    if (!rule.empty()) {
+        m_renameRule = rule;
+    }
+}
+
+void CTrackOrganizer::SetTargetFolder(const std::filesystem::path& folder) {
+    if (!folder.empty()) {
+        m_targetFolder = folder;
+    }
+}
+
+void CTrackOrganizer::SetTagOrder(bool id3v2First) {
+    m_id3v2First = id3v2First;
+}
+
+std::wstring CTrackOrganizer::GetExtension(const std::wstring& path) {
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos) {
+        return path;
+    }
+    return path.substr(dot + 1);
+}
+
+bool CTrackOrganizer::IsMusicFile(const std::wstring& path) {
+    // A path without any "." has no extension at all, even when the whole
+    // path happens to read "mp3".
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos) {
+        return false;
+    }
+    return EqualsIgnoringAsciiCase(std::wstring_view(path).substr(dot + 1), kMusicExtension);
+}
+
+bool CTrackOrganizer::AddFile(const std::filesystem::path& path) {
+    if (path.empty()) {
+        return false;
+    }
+    const std::wstring text = platform::PathToWide(path);
+    if (!IsMusicFile(text)) {
+        return false;
+    }
+    // A POSIX name may hold a line feed, which would split the record into
+    // two paths when the file is read back; such a file is left where it is.
+    if (text.find(L'\n') != std::wstring::npos) {
+        PostLog(L"已跳过名称中含换行符的文件: " + ShowLineFeeds(text));
+        return false;
+    }
+    // After a failed write the file may end in a partial record; nothing more
+    // is added so the run can stop on a file that is still whole.
+    if (!m_pathListHealthy || !m_pathListFile.IsOpen()) {
+        m_pathListHealthy = false;
+        return false;
+    }
+    const std::vector<std::byte> record = EncodeRecord(text);
+    if (const std::error_code ec = m_pathListFile.Write(record)) {
+        m_pathListHealthy = false;
+        PostLog(L"无法写入路径列表文件: " + platform::PathToWide(m_pathListPath) + L" (" +
+                DescribeError(ec) + L")");
+        return false;
+    }
+    ++m_fileCount;
+    return true;
+}
+
+void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::vector<platform::FolderEntry> entries = platform::ListFolder(folder, ec);
+    if (ec) {
+        return;
+    }
+    for (const platform::FolderEntry& entry : entries) {
+        if (IsStopRequested() || !m_pathListHealthy) {
+            return;
+        }
+        // A link is neither followed (a link to a parent would never end)
+        // nor collected (moving it would break a relative link).
+        if (entry.isHidden || entry.isSystem || entry.isSymlink) {
+            continue;
+        }
+        const std::filesystem::path full = folder / entry.name;
+        if (entry.isFolder) {
+            AddFolder(full);
+        } else if (IsMusicFile(platform::PathToWide(entry.name))) {
+            AddFile(full);
+        }
+    }
+}
+
+void CTrackOrganizer::PostLog(const std::wstring& text) {
+    if (m_logSink != nullptr) {
+        m_logSink->PostLogLine(text);
+    }
+}
+
+void CTrackOrganizer::Reset() {
+    m_logSink = nullptr;
+    m_id3v2First = false;
+    m_targetFolder.clear();
+    m_folderRule.clear();
+    m_renameRule.clear();
+    m_trackList.RemoveAllTracks();
+    m_fileCount = 0;
+    if (m_pathListOpen) {
+        DiscardPathList(m_pathListFile, m_pathListPath);
+    }
+    m_pathListOpen = false;
+    m_pathListPath.clear();
+    m_pathListHealthy = true;
+    m_stopRequested.store(false);
+}
