@@ -35,10 +35,20 @@ private:
     void BuildPalette();
     void FillGradient(std::uint32_t fromColour, std::uint32_t toColour, int steps, int firstEntry);
     void NextFrame();
+    void BlendRows(const std::uint32_t* source, std::uint32_t* destination, int rows, int columns,
+                   int rowLength) const;
+    void BlendRowsWeighted(const std::uint32_t* source, std::uint32_t* destination, int rows,
+                           int columns, int rowLength);
 
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::unique_ptr<std::uint8_t[]> m_frame;
+    // Low byte of the sum of the two column waves per column, refreshed by each frame.
+    std::unique_ptr<std::uint8_t[]> m_columnSums;
+    // Palette colours times the blend level: red and blue in the low half, green in the high.
+    std::array<std::uint64_t, 256> m_weightedPalette{};
+    // The weighted colours of the row being blended.
+    std::unique_ptr<std::uint64_t[]> m_rowColours;
     std::array<std::uint32_t, 256> m_palette{};
     std::array<std::int32_t, 256> m_cosine{};
     std::array<std::uint32_t, 16> m_stops{};
