@@ -1,0 +1,121 @@
+#include "engine/CTrackList.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TrackEntry> MakeEntry(const std::wstring& name) {
+    auto entry = std::make_unique<TrackEntry>();
+    entry->newFileName = name;
+    entry->sourcePath = L"/src/" + name;
+    return entry;
+}
+
+// The names a full walk gives, GetFirstTrack then GetNextTrack until none.
+std::vector<std::wstring> Walk(CTrackList& list) {
+    std::vector<std::wstring> names;
+    for (const TrackEntry* entry = list.GetFirstTrack(); entry != nullptr;
+         entry = list.GetNextTrack()) {
+        names.push_back(entry->newFileName);
+    }
+    return names;
+}
+
+class CTrackListTest : public ::testing::Test {
+protected:
+    void AddThree() {
+        list.AddTrack(MakeEntry(L"a"));
+        list.AddTrack(MakeEntry(L"b"));
+        list.AddTrack(MakeEntry(L"c"));
+    }
+    CTrackList list;
+};
+
+TEST_F(CTrackListTest, EmptyListGivesNone) {
+    EXPECT_EQ(list.GetFirstTrack(), nullptr);
+    EXPECT_EQ(list.GetNextTrack(), nullptr);
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST_F(CTrackListTest, NextBeforeFirstGivesNone) {
+    AddThree();
+    EXPECT_EQ(list.GetNextTrack(), nullptr);
+}
+
+TEST_F(CTrackListTest, WalkGivesEntriesInAppendOrderThenNone) {
+    AddThree();
+    const TrackEntry* first = list.GetFirstTrack();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->newFileName, L"a");
+    EXPECT_EQ(first->sourcePath, L"/src/a");
+    EXPECT_EQ(list.GetNextTrack()->newFileName, L"b");
+    EXPECT_EQ(list.GetNextTrack()->newFileName, L"c");
+    EXPECT_EQ(list.GetNextTrack(), nullptr);
+    EXPECT_EQ(list.GetNextTrack(), nullptr);
+}
+
+TEST_F(CTrackListTest, TwoWalksGiveTheSameEntries) {
+    AddThree();
+    const std::vector<std::wstring> expected{L"a", L"b", L"c"};
+    EXPECT_EQ(Walk(list), expected);
+    EXPECT_EQ(Walk(list), expected);
+    EXPECT_EQ(list.GetCount(), 3u);
+}
+
+TEST_F(CTrackListTest, FirstRestartsAWalkHalfWayThrough) {
+    AddThree();
+    list.GetFirstTrack();
+    list.GetNextTrack();
+    EXPECT_EQ(list.GetFirstTrack()->newFileName, L"a");
+}
+
+TEST_F(CTrackListTest, EntryAppendedAfterAFinishedWalkWaitsForTheNextWalk) {
+    AddThree();
+    Walk(list);
+    list.AddTrack(MakeEntry(L"d"));
+    EXPECT_EQ(list.GetNextTrack(), nullptr);
+    EXPECT_EQ(Walk(list), (std::vector<std::wstring>{L"a", L"b", L"c", L"d"}));
+}
+
+TEST_F(CTrackListTest, EntryAppendedDuringAWalkIsReached) {
+    list.AddTrack(MakeEntry(L"a"));
+    list.AddTrack(MakeEntry(L"b"));
+    list.GetFirstTrack();
+    list.AddTrack(MakeEntry(L"c"));
+    EXPECT_EQ(list.GetNextTrack()->newFileName, L"b");
+    EXPECT_EQ(list.GetNextTrack()->newFileName, L"c");
+    EXPECT_EQ(list.GetNextTrack(), nullptr);
+}
+
+TEST_F(CTrackListTest, NullEntryIsNotStored) {
+    list.AddTrack(MakeEntry(L"a"));
+    list.AddTrack(nullptr);
+    list.AddTrack(MakeEntry(L"b"));
+    EXPECT_EQ(Walk(list), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
+TEST_F(CTrackListTest, RemoveAllTracksEmptiesTheListAndResetsTheCursor) {
+    AddThree();
+    list.GetFirstTrack();
+    list.RemoveAllTracks();
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_EQ(list.GetFirstTrack(), nullptr);
+    list.AddTrack(MakeEntry(L"x"));
+    EXPECT_EQ(list.GetNextTrack(), nullptr);
+    EXPECT_EQ(Walk(list), std::vector<std::wstring>{L"x"});
+}
+
+TEST_F(CTrackListTest, EqualEntriesStayDistinct) {
+    list.AddTrack(MakeEntry(L"same"));
+    list.AddTrack(MakeEntry(L"same"));
+    const TrackEntry* first = list.GetFirstTrack();
+    const TrackEntry* second = list.GetNextTrack();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->sourcePath, second->sourcePath);
+}
+
+} // namespace

@@ -1,0 +1,427 @@
+#include "engine/CLogSink.h"
+#include "engine/CTrackOrganizer.h"
+#include "platform/TextCodec.h"
+#include "tests/support/TempDir.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingSink : public CLogSink {
+public:
+    void PostLogLine(const std::wstring& line) override { lines.push_back(line); }
+    std::vector<std::wstring> lines;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::u16string ReadUnits(const fs::path& path) {
+    const std::string bytes = ReadBytes(path);
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+    return units;
+}
+
+// Decodes the path list file independently of the engine's own reader.
+std::vector<fs::path> ReadRecords(const fs::path& path) {
+    const std::u16string units = ReadUnits(path);
+    std::vector<fs::path> records;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i] == u'\n') {
+            const std::wstring wide =
+                platform::Utf16ToWide(std::u16string_view(units).substr(start, i - start));
+            records.emplace_back(platform::WideToUtf8(wide));
+            start = i + 1;
+        }
+    }
+    EXPECT_EQ(start, units.size()) << "the file ends inside a record";
+    return records;
+}
+
+void Touch(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).put('x');
+}
+
+// Points the program's temporary folder at a folder of the test, so that the
+// path list file of a running program is never touched.
+class PathListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) {
+            m_savedTmpDir = old;
+        }
+        tempFolder = tmp.MakeFolder("tmp");
+        setenv("TMPDIR", tempFolder.c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_savedTmpDir) {
+            setenv("TMPDIR", m_savedTmpDir->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+    fs::path ListPath() const { return tempFolder / "fileList8642.log"; }
+    std::vector<fs::path> Collected() const { return ReadRecords(ListPath()); }
+
+    TempDir tmp;
+    fs::path tempFolder;
+    RecordingSink sink;
+    CTrackOrganizer organizer;
+
+private:
+    std::optional<std::string> m_savedTmpDir;
+};
+
+// --- Music-file test and extension -----------------------------------------
+
+struct ExtensionCase {
+    const wchar_t* path;
+    const wchar_t* extension;
+};
+
+TEST(CTrackOrganizerExtension, TakesTheTextAfterTheLastDot) {
+    const ExtensionCase cases[] = {
+        {L"/music/Song.MP3", L"MP3"},
+        {L"/music/a.b.mp3", L"mp3"},
+        {L"/my.music/track", L"music/track"},
+        {L"/music/track.", L""},
+        {L"/music/track", L"/music/track"},
+        {L"", L""},
+        {L"/music/.mp3", L"mp3"},
+        {L"/音乐/歌.Mp3", L"Mp3"},
+    };
+    for (const ExtensionCase& c : cases) {
+        EXPECT_EQ(CTrackOrganizer::GetExtension(c.path), c.extension) << "path: " << c.path;
+    }
+}
+
+struct MusicCase {
+    const wchar_t* path;
+    bool isMusic;
+};
+
+class CTrackOrganizerMusicFile : public ::testing::TestWithParam<MusicCase> {};
+
+TEST_P(CTrackOrganizerMusicFile, ExtensionMustBeMp3IgnoringCase) {
+    EXPECT_EQ(CTrackOrganizer::IsMusicFile(GetParam().path), GetParam().isMusic)
+        << "path: " << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CTrackOrganizerMusicFile,
+    ::testing::Values(MusicCase{L"/m/Song.MP3", true}, MusicCase{L"/m/song.mp3", true},
+                      MusicCase{L"/m/song.mP3", true}, MusicCase{L"/m/.mp3", true},
+                      MusicCase{L"/音乐/歌.mp3", true}, MusicCase{L"/m/song.wma", false},
+                      MusicCase{L"/m/a.mp", false}, MusicCase{L"/m/b.3", false},
+                      MusicCase{L"/m/c.p3", false}, MusicCase{L"/m/d.m", false},
+                      MusicCase{L"/m/track.", false}, MusicCase{L"/m/song.mp4", false},
+                      MusicCase{L"/m/song.mp3x", false}, MusicCase{L"/m/song.mp3.txt", false},
+                      MusicCase{L"/my.music/track", false}, MusicCase{L"/a.mp3/track", false},
+                      MusicCase{L"mp3", false}, MusicCase{L"", false},
+                      MusicCase{L"/m/song.ｍｐ３", false}));
+
+// --- Path list file --------------------------------------------------------
+
+TEST_F(PathListTest, TwoPathsGiveTheExactBytes) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(organizer.AddFile("/x/a.mp3"));
+    EXPECT_TRUE(organizer.AddFile("/y/b.mp3"));
+    const std::string expected("/\0x\0/\0a\0.\0m\0p\0\x33\0\n\0"
+                               "/\0y\0/\0b\0.\0m\0p\0\x33\0\n\0",
+                               36);
+    EXPECT_EQ(ReadBytes(ListPath()), expected);
+    EXPECT_EQ(organizer.GetFileCount(), 2);
+    EXPECT_EQ(organizer.GetPathListPath(), ListPath());
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST_F(PathListTest, TextOutsideAsciiIsWrittenAsUtf16) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    ASSERT_TRUE(organizer.AddFile(fs::path(u8"/音/\U0001D11E.mp3")));
+    EXPECT_EQ(ReadUnits(ListPath()), u"/\u97F3/\xD834\xDD1E.mp3\n");
+}
+
+TEST_F(PathListTest, AddFileRefusesEmptyAndNonMusicPathsWithoutWriting) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_FALSE(organizer.AddFile(""));
+    EXPECT_FALSE(organizer.AddFile("/m/cover.jpg"));
+    EXPECT_FALSE(organizer.AddFile("/m/a.mp"));
+    EXPECT_EQ(organizer.GetFileCount(), 0);
+    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST_F(PathListTest, AddFileNeitherChecksExistenceNorMergesDuplicates) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    const fs::path missing = tmp / "no such folder" / "gone.mp3";
+    EXPECT_TRUE(organizer.AddFile(missing));
+    EXPECT_TRUE(organizer.AddFile(missing));
+    EXPECT_EQ(Collected(), (std::vector<fs::path>{missing, missing}));
+    EXPECT_EQ(organizer.GetFileCount(), 2);
+}
+
+TEST_F(PathListTest, LongPathsAreWrittenWhole) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    const fs::path longPath = "/" + std::string(300, 'd') + "/" + std::string(700, 'f') + ".mp3";
+    ASSERT_TRUE(organizer.AddFile(longPath));
+    EXPECT_EQ(fs::file_size(ListPath()), 2 * (longPath.native().size() + 1));
+    EXPECT_EQ(Collected(), std::vector<fs::path>{longPath});
+}
+
+TEST_F(PathListTest, AddFileBeforeOpenPathListWritesNothing) {
+    EXPECT_FALSE(organizer.AddFile("/m/a.mp3"));
+    EXPECT_EQ(organizer.GetFileCount(), 0);
+    EXPECT_FALSE(fs::exists(ListPath()));
+}
+
+TEST_F(PathListTest, NameThatIsNotUtf8ComesBackAsTheSameBytes) {
+    const fs::path file = tmp / "src" / std::string("\xff\xfe-song.mp3");
+    Touch(file);
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(tmp / "src");
+    const std::u16string units = ReadUnits(ListPath());
+    EXPECT_NE(units.find(u"/\xDCFF\xDCFE-song.mp3\n"), std::u16string::npos);
+    const std::vector<fs::path> records = Collected();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].native(), file.native());
+    EXPECT_TRUE(fs::exists(records[0]));
+}
+
+TEST_F(PathListTest, NameWithALineFeedIsLeftOutAndReported) {
+    Touch(tmp / "src" / "one\ntwo.mp3");
+    Touch(tmp / "src" / "plain.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(tmp / "src");
+    EXPECT_EQ(Collected(), std::vector<fs::path>{tmp / "src" / "plain.mp3"});
+    EXPECT_EQ(organizer.GetFileCount(), 1);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find(L"one\\ntwo.mp3"), std::wstring::npos);
+}
+
+// --- Collecting folders ----------------------------------------------------
+
+TEST_F(PathListTest, AddFolderGoesDepthFirstInNameOrderAndSkipsHiddenEntries) {
+    const fs::path root = tmp / "src";
+    for (const char* rel : {"01.mp3", "B/x.mp3", "B/C/y.MP3", "a.mp3", "a.txt", "c.mp3",
+                            ".hidden.mp3", ".hiddenDir/z.mp3", "B/cover.jpg"}) {
+        Touch(root / rel);
+    }
+    tmp.MakeFolder("src/empty");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(root);
+    const std::vector<fs::path> expected{root / "01.mp3", root / "B/C/y.MP3", root / "B/x.mp3",
+                                         root / "a.mp3", root / "c.mp3"};
+    EXPECT_EQ(Collected(), expected);
+    EXPECT_EQ(organizer.GetFileCount(), 5);
+}
+
+TEST_F(PathListTest, ChosenHiddenFolderAndChosenHiddenFileAreCollected) {
+    Touch(tmp / ".chosen" / "a.mp3");
+    Touch(tmp / ".b.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(tmp / ".chosen");
+    EXPECT_TRUE(organizer.AddFile(tmp / ".b.mp3"));
+    EXPECT_EQ(Collected(), (std::vector<fs::path>{tmp / ".chosen" / "a.mp3", tmp / ".b.mp3"}));
+}
+
+TEST_F(PathListTest, FileChosenAndReachedInItsFolderIsWrittenTwice) {
+    Touch(tmp / "src" / "a.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFile(tmp / "src" / "a.mp3");
+    organizer.AddFolder(tmp / "src");
+    EXPECT_EQ(organizer.GetFileCount(), 2);
+    EXPECT_EQ(Collected().size(), 2u);
+}
+
+TEST_F(PathListTest, MissingFolderAddsNothingAndTheRunGoesOn) {
+    Touch(tmp / "src" / "a.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(tmp / "missing");
+    organizer.AddFolder(tmp / "src" / "a.mp3");
+    organizer.AddFolder(tmp / "src");
+    EXPECT_EQ(Collected(), std::vector<fs::path>{tmp / "src" / "a.mp3"});
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST_F(PathListTest, SymbolicLinksAreNeitherFollowedNorCollected) {
+    const fs::path root = tmp / "src";
+    Touch(root / "a" / "song.mp3");
+    Touch(tmp / "outside" / "far.mp3");
+    fs::create_directory_symlink(root, root / "a" / "loop");
+    fs::create_directory_symlink(tmp / "outside", root / "out");
+    fs::create_symlink(root / "a" / "song.mp3", root / "link.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(root);
+    EXPECT_EQ(Collected(), std::vector<fs::path>{root / "a" / "song.mp3"});
+}
+
+TEST_F(PathListTest, StopRequestEndsTheScanUntilTheNextRun) {
+    Touch(tmp / "src" / "a.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.RequestStop();
+    organizer.AddFolder(tmp / "src");
+    EXPECT_EQ(organizer.GetFileCount(), 0);
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_FALSE(organizer.IsStopRequested());
+    organizer.AddFolder(tmp / "src");
+    EXPECT_EQ(organizer.GetFileCount(), 1);
+}
+
+// --- Life of the path list file --------------------------------------------
+
+TEST_F(PathListTest, SecondOpenPathListStartsAnEmptyFileAndTrackList) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFile("/m/a.mp3");
+    organizer.SetTagOrder(true);
+    organizer.GetTrackList().AddTrack(std::make_unique<TrackEntry>());
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(fs::exists(ListPath()));
+    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(organizer.GetFileCount(), 0);
+    EXPECT_EQ(organizer.GetTrackList().GetCount(), 0u);
+    EXPECT_TRUE(organizer.AddFile("/m/b.mp3"));
+    EXPECT_EQ(Collected(), std::vector<fs::path>{"/m/b.mp3"});
+}
+
+TEST_F(PathListTest, OpenPathListReplacesAStaleFileOfOurs) {
+    std::ofstream(ListPath()) << "left over";
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(fs::status(ListPath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(PathListTest, ResetDeletesTheFileAndForgetsTheRun) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.SetTargetFolder("/target");
+    organizer.AddFile("/m/a.mp3");
+    organizer.GetTrackList().AddTrack(std::make_unique<TrackEntry>());
+    organizer.Reset();
+    EXPECT_FALSE(fs::exists(ListPath()));
+    EXPECT_EQ(organizer.GetFileCount(), 0);
+    EXPECT_EQ(organizer.GetTrackList().GetCount(), 0u);
+    EXPECT_TRUE(organizer.GetTargetFolder().empty());
+    EXPECT_TRUE(organizer.GetPathListPath().empty());
+    organizer.PostLog(L"after reset");
+    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_TRUE(CTrackOrganizer::IsMusicFile(L"/m/a.mp3"));
+}
+
+TEST_F(PathListTest, FileAlreadyGoneIsNoErrorForResetOrTheNextRun) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    fs::remove(ListPath());
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(fs::exists(ListPath()));
+    fs::remove(ListPath());
+    organizer.Reset();
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(organizer.AddFile("/m/a.mp3"));
+    EXPECT_TRUE(sink.lines.empty());
+}
+
+TEST_F(PathListTest, DestructionDeletesTheFile) {
+    {
+        CTrackOrganizer local;
+        ASSERT_TRUE(local.OpenPathList(nullptr));
+        EXPECT_TRUE(fs::exists(ListPath()));
+    }
+    EXPECT_FALSE(fs::exists(ListPath()));
+}
+
+TEST_F(PathListTest, SymbolicLinkAtTheNameIsLeftAloneAndTheRunRefused) {
+    const fs::path victim = tmp.WriteFile("victim.txt", "keep me");
+    fs::create_symlink(victim, ListPath());
+    EXPECT_FALSE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(fs::is_symlink(ListPath()));
+    EXPECT_EQ(ReadBytes(victim), "keep me");
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].rfind(L"无法创建路径列表文件: ", 0), 0u);
+    EXPECT_NE(sink.lines[0].find(ListPath().wstring()), std::wstring::npos);
+    EXPECT_FALSE(organizer.AddFile("/m/a.mp3"));
+    EXPECT_EQ(ReadBytes(victim), "keep me");
+}
+
+TEST_F(PathListTest, AnotherUsersFileAtTheNameIsLeftAloneAndTheRunRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    std::ofstream(ListPath()) << "theirs";
+    ASSERT_EQ(chown(ListPath().c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(organizer.OpenPathList(&sink));
+    EXPECT_EQ(ReadBytes(ListPath()), "theirs");
+    EXPECT_EQ(sink.lines.size(), 1u);
+}
+
+TEST_F(PathListTest, SecondInstanceCannotTakeTheFileOfARunningOne) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFile("/m/a.mp3");
+    CTrackOrganizer other;
+    RecordingSink otherSink;
+    EXPECT_FALSE(other.OpenPathList(&otherSink));
+    EXPECT_EQ(otherSink.lines.size(), 1u);
+    EXPECT_TRUE(organizer.AddFile("/m/b.mp3"));
+    EXPECT_EQ(Collected(), (std::vector<fs::path>{"/m/a.mp3", "/m/b.mp3"}));
+}
+
+// The file-size limit makes the second write fail as a full disk would.
+TEST_F(PathListTest, FailedWriteMarksThePathListUnhealthyAndStopsCollecting) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool first = organizer.AddFile("/x/a.mp3");
+    const bool second = organizer.AddFile("/y/b.mp3");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(organizer.IsPathListHealthy());
+    EXPECT_EQ(organizer.GetFileCount(), 1);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].rfind(L"无法写入路径列表文件: ", 0), 0u);
+    EXPECT_FALSE(organizer.AddFile("/z/c.mp3"));
+    EXPECT_EQ(sink.lines.size(), 1u);
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(organizer.IsPathListHealthy());
+}
+
+// --- Settings and log ------------------------------------------------------
+
+TEST_F(PathListTest, EmptyTargetFolderKeepsThePreviousOne) {
+    organizer.SetTargetFolder("/target");
+    organizer.SetTargetFolder("");
+    EXPECT_EQ(organizer.GetTargetFolder(), fs::path("/target"));
+}
+
+TEST_F(PathListTest, PostLogReachesTheSinkOfTheRunOrNobody) {
+    organizer.PostLog(L"before any run");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.PostLog(L"移动 a");
+    EXPECT_EQ(sink.lines, std::vector<std::wstring>{L"移动 a"});
+}
+
+} // namespace
