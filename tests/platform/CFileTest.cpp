@@ -1,0 +1,185 @@
+#include "platform/CFile.h"
+
+#include "tests/platform/Unprivileged.h"
+#include "tests/support/TempDir.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::CFile;
+
+std::span<const std::byte> Bytes(std::string_view text) {
+    return std::as_bytes(std::span<const char>(text.data(), text.size()));
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadBack(CFile& file) {
+    std::string out;
+    std::array<std::byte, 5> chunk{};
+    std::error_code ec;
+    EXPECT_FALSE(file.Seek(0));
+    while (std::size_t got = file.Read(chunk, ec)) {
+        out.append(reinterpret_cast<const char*>(chunk.data()), got);
+    }
+    EXPECT_FALSE(ec) << ec.message();
+    return out;
+}
+
+class CFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path path = dir / "fileList8642.log";
+};
+
+TEST_F(CFileTest, CreatesAnEmptyOwnerOnlyFileThatReadsBackWhatWasWritten) {
+    CFile file;
+    ASSERT_FALSE(file.CreatePrivate(path));
+    ASSERT_TRUE(file.IsOpen());
+
+    ASSERT_FALSE(file.Write(Bytes("first\n")));
+    ASSERT_FALSE(file.Write(Bytes("second\n")));
+    ASSERT_FALSE(file.Flush());
+    EXPECT_EQ(ReadAll(path), "first\nsecond\n") << "records reach the system at once";
+
+    std::error_code ec;
+    EXPECT_EQ(file.GetLength(ec), 13u);
+    EXPECT_FALSE(ec);
+    EXPECT_EQ(ReadBack(file), "first\nsecond\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(CFileTest, ClosedFileRefusesEveryOperation) {
+    CFile file;
+    ASSERT_FALSE(file.CreatePrivate(path));
+    CFile moved = std::move(file);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+    moved.Close();
+
+    std::error_code ec;
+    std::array<std::byte, 4> buffer{};
+    EXPECT_EQ(moved.Write(Bytes("x")), std::errc::bad_file_descriptor);
+    EXPECT_EQ(moved.Flush(), std::errc::bad_file_descriptor);
+    EXPECT_EQ(moved.Seek(0), std::errc::bad_file_descriptor);
+    EXPECT_EQ(moved.Read(buffer, ec), 0u);
+    EXPECT_EQ(ec, std::errc::bad_file_descriptor);
+    EXPECT_EQ(ReadAll(path), "");
+}
+
+TEST_F(CFileTest, ReplacesOurOwnStaleFile) {
+    dir.WriteFile(path.filename(), "left over from a crashed run");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+
+    CFile file;
+    ASSERT_FALSE(file.CreatePrivate(path));
+    std::error_code ec;
+    EXPECT_EQ(file.GetLength(ec), 0u);
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+struct LinkCase {
+    const char* label;
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class CFileLink : public CFileTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(CFileLink, RefusesASymbolicLinkAndTouchesNeitherLinkNorTarget) {
+    const fs::path target = dir / "victim";
+    if (GetParam().targetExists) {
+        dir.WriteFile("victim", "precious");
+    }
+    fs::create_symlink(target, path);
+
+    CFile file;
+    EXPECT_TRUE(file.CreatePrivate(path));
+    EXPECT_FALSE(file.IsOpen());
+
+    EXPECT_TRUE(fs::is_symlink(path));
+    if (GetParam().targetExists) {
+        EXPECT_EQ(ReadAll(target), "precious");
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CFileLink,
+                         ::testing::Values(LinkCase{"ToAFile", true}, LinkCase{"Dangling", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CFileTest, RefusesAFolderAtThePath) {
+    fs::create_directory(path);
+    CFile file;
+    EXPECT_TRUE(file.CreatePrivate(path));
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(CFileTest, RefusesAnotherUsersFileAndLeavesItAlone) {
+    dir.WriteFile(path.filename(), "someone else's");
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    ASSERT_EQ(lchown(path.c_str(), kOtherUserId, kOtherUserId), 0);
+
+    CFile file;
+    EXPECT_TRUE(file.CreatePrivate(path));
+    EXPECT_EQ(ReadAll(path), "someone else's");
+}
+
+TEST_F(CFileTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheFile) {
+    CFile first;
+    ASSERT_FALSE(first.CreatePrivate(path));
+    ASSERT_FALSE(first.Write(Bytes("first's record\n")));
+
+    CFile second;
+    EXPECT_TRUE(second.CreatePrivate(path));
+    EXPECT_FALSE(second.IsOpen());
+
+    ASSERT_FALSE(first.Write(Bytes("more\n")));
+    EXPECT_EQ(ReadAll(path), "first's record\nmore\n") << "the first file still has the name";
+
+    first.Close();
+    EXPECT_FALSE(second.CreatePrivate(path)) << "a closed file no longer holds the lock";
+}
+
+TEST_F(CFileTest, RemoveDeletesAndAMissingFileIsNoError) {
+    {
+        CFile file;
+        ASSERT_FALSE(file.CreatePrivate(path));
+    }
+    EXPECT_FALSE(CFile::Remove(path));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(CFile::Remove(path));
+}
+
+TEST_F(CFileTest, RemoveReportsARealFailure) {
+    fs::create_directory(path);
+    EXPECT_TRUE(CFile::Remove(path));
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+} // namespace
