@@ -45,10 +45,18 @@ public:
     std::wstring MakeFileName(const std::filesystem::path& sourcePath,
                               const TagFields& fields) const;
     std::filesystem::path MakeFolderPath(const TagFields& fields) const;
+    // The target folder without separators at its end; a root keeps its own.
+    std::filesystem::path GetTargetBase() const;
 
     // Moving.
     void MoveTracks();
     static bool CreateFolder(const std::filesystem::path& path);
+    // The fallback folder "其他" directly below the target folder.
+    std::filesystem::path GetOtherFolder() const;
+    // Where an entry's file is planned to go; empty when that place would not
+    // lie inside the target folder, so the file must take the fallback.
+    std::filesystem::path GetPlannedDestination(const TrackEntry& entry) const;
+    std::filesystem::path GetFallbackDestination(const TrackEntry& entry) const;
 
     // Clean-up of emptied source folders.
     static bool RemoveSourceFolder(const std::filesystem::path& folder);

@@ -1,0 +1,230 @@
+#include "engine/CTrackOrganizer.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+#include "tags/CId3v1Tag.h"
+#include "tags/CId3v2Tag.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTagRead = 2;
+constexpr char16_t kLineFeed = u'\n';
+// Large enough that reading back costs a handful of system calls per
+// thousand paths, small enough to stay out of the way of the tag readers.
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
+
+template <class Reader> std::optional<TagFields> ReadTagFields(const fs::path& path) {
+    Reader reader;
+    if (reader.Read(path) != kTagRead) {
+        return std::nullopt;
+    }
+    return TagFields{reader.GetTitle(), reader.GetArtist(), reader.GetAlbum(), reader.GetComment(),
+                     reader.GetYear()};
+}
+
+// Every field comes from the one tag that was found first; the second reader
+// is asked only when the first finds no tag at all.
+template <class First, class Second> std::optional<TagFields> ReadFirstTag(const fs::path& path) {
+    std::optional<TagFields> fields = ReadTagFields<First>(path);
+    if (!fields) {
+        fields = ReadTagFields<Second>(path);
+    }
+    return fields;
+}
+
+// A tag value comes from outside. Turned into one path component that can
+// neither add a folder level nor name the current or the parent folder, it can
+// never carry a file out of the target folder. A NUL would cut the name short
+// at the system's door, so it is replaced as well.
+std::wstring MakeSafeComponent(std::wstring value) {
+    const bool onlyDots = !value.empty() && std::all_of(value.begin(), value.end(),
+                                                        [](wchar_t c) { return c == L'.'; });
+    for (wchar_t& c : value) {
+        if (onlyDots || c == L'/' || c == L'\\' || c == L'\0') {
+            c = L'_';
+        }
+    }
+    return value;
+}
+
+// The tag field a placeholder at text[percent] asks for and the number of
+// characters it spans, "%" included; a length of 0 means no placeholder.
+struct Placeholder {
+    std::wstring_view fieldName;
+    std::size_t length = 0;
+};
+
+Placeholder FindPlaceholder(const std::wstring& text, std::size_t percent) {
+    const auto at = [&](std::size_t offset) {
+        return percent + offset < text.size() ? text[percent + offset] : L'\0';
+    };
+    switch (at(1)) {
+    case L'T':
+        return {L"Title", 6};
+    case L'C':
+        return {L"Comment", 8};
+    case L'Y':
+        return {L"Year", 5};
+    case L'A':
+        if (at(2) == L'l') {
+            return {L"Album", 6};
+        }
+        if (at(2) == L'r') {
+            return {L"Artist", 7};
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+// Splits the path list file's little-endian UTF-16 stream into lines. A line
+// is handed on only when its line feed has been seen, so bytes after the last
+// line feed never become a path.
+class LineSplitter {
+public:
+    template <class OnLine> void Feed(std::span<const std::byte> bytes, OnLine&& onLine) {
+        for (std::byte b : bytes) {
+            if (!m_lowByte) {
+                m_lowByte = b;
+                continue;
+            }
+            const auto unit = static_cast<char16_t>(std::to_integer<unsigned>(*m_lowByte) |
+                                                    (std::to_integer<unsigned>(b) << 8));
+            m_lowByte.reset();
+            if (unit == kLineFeed) {
+                onLine(m_line);
+                m_line.clear();
+            } else {
+                m_line.push_back(unit);
+            }
+        }
+    }
+
+private:
+    std::u16string m_line;
+    std::optional<std::byte> m_lowByte;
+};
+
+} // namespace
+
+void CTrackOrganizer::BuildTrackList() {
+    m_trackList.RemoveAllTracks();
+    if (m_pathListFile.Flush() || m_pathListFile.Seek(0)) {
+        m_pathListHealthy = false;
+        return;
+    }
+    std::vector<std::byte> chunk(kReadChunkBytes);
+    LineSplitter splitter;
+    const auto onLine = [this](const std::u16string& line) {
+        if (!line.empty() && !IsStopRequested()) {
+            MakeTrackEntry(platform::WideToPath(platform::Utf16ToWide(line)));
+        }
+    };
+    while (!IsStopRequested()) {
+        std::error_code ec;
+        const std::size_t count = m_pathListFile.Read(chunk, ec);
+        if (ec) {
+            m_pathListHealthy = false;
+            return;
+        }
+        if (count == 0) {
+            return;
+        }
+        splitter.Feed(std::span<const std::byte>(chunk.data(), count), onLine);
+    }
+}
+
+bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
+    const std::optional<TagFields> fields = m_id3v2First ? ReadFirstTag<CId3v2Tag, CId3v1Tag>(path)
+                                                         : ReadFirstTag<CId3v1Tag, CId3v2Tag>(path);
+    if (!fields) {
+        return false;
+    }
+    auto entry = std::make_unique<TrackEntry>();
+    entry->sourcePath = path;
+    entry->extension = GetExtension(platform::PathToWide(path));
+    entry->newFileName = MakeFileName(path, *fields);
+    entry->destinationFolder = MakeFolderPath(*fields);
+    m_trackList.AddTrack(std::move(entry));
+    return true;
+}
+
+std::wstring CTrackOrganizer::GetTagField(const std::wstring& name, const TagFields& fields) {
+    if (name.empty()) {
+        return {};
+    }
+    switch (name[0]) {
+    case L'T':
+        return fields.title;
+    case L'C':
+        return fields.comment;
+    case L'Y':
+        return fields.year;
+    case L'A':
+        if (name.size() > 1 && name[1] == L'l') {
+            return fields.album;
+        }
+        if (name.size() > 1 && name[1] == L'r') {
+            return fields.artist;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
+                                           const TagFields& fields) const {
+    std::wstring text = m_renameRule;
+    std::size_t searchFrom = 0;
+    for (std::size_t percent = text.find(L'%'); percent != std::wstring::npos;
+         percent = text.find(L'%', searchFrom)) {
+        const Placeholder placeholder = FindPlaceholder(text, percent);
+        if (placeholder.length == 0) {
+            searchFrom = percent + 1;
+            continue;
+        }
+        const std::wstring value =
+            MakeSafeComponent(GetTagField(std::wstring(placeholder.fieldName), fields));
+        const std::size_t replaced = std::min(placeholder.length, text.size() - percent);
+        text.replace(percent, replaced, value);
+        // The inserted value is never searched again, so a "%" inside a tag
+        // stays as text.
+        searchFrom = percent + value.size();
+    }
+    return text + L"." + GetExtension(platform::PathToWide(sourcePath));
+}
+
+fs::path CTrackOrganizer::MakeFolderPath(const TagFields& fields) const {
+    const std::size_t bar = m_folderRule.find(L'|');
+    const std::wstring firstName = m_folderRule.substr(0, bar);
+    const std::wstring secondName = bar == std::wstring::npos ? L"" : m_folderRule.substr(bar + 1);
+    fs::path path = GetTargetBase();
+    // An empty value leaves no folder level of its own, also on the first level.
+    for (const std::wstring& name : {firstName, secondName}) {
+        const std::wstring value = GetTagField(name, fields);
+        if (!value.empty()) {
+            path /= platform::WideToPath(MakeSafeComponent(value));
+        }
+    }
+    return path;
+}
+
+fs::path CTrackOrganizer::GetTargetBase() const {
+    fs::path base = m_targetFolder;
+    while (!base.has_filename() && base.has_relative_path()) {
+        base = base.parent_path();
+    }
+    return base;
+}

@@ -1,0 +1,315 @@
+#include "tests/support/Mp3Fixture.h"
+#include "tests/support/TempDir.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A child `tunebrisk-cli sort`, with standard input from /dev/null (so it is
+// never a terminal) and standard output readable through a pipe.
+class CliChild {
+public:
+    explicit CliChild(const std::vector<std::string>& args, const fs::path& errFile) {
+        std::vector<std::string> all = {TUNEBRISK_CLI, "sort"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        if (posix_spawn(&m_pid, TUNEBRISK_CLI, &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_out = fds[0];
+    }
+    ~CliChild() {
+        if (m_out >= 0) {
+            close(m_out);
+        }
+        if (m_pid > 0) {
+            Wait();
+        }
+    }
+    CliChild(const CliChild&) = delete;
+    CliChild& operator=(const CliChild&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+
+    // Reads more output; false at its end.
+    bool ReadSome(std::string& into) {
+        char buffer[4096];
+        const ssize_t n = read(m_out, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    void Kill() { kill(m_pid, SIGKILL); }
+
+    // The exit code, or -1 when the child did not exit normally.
+    int Wait() {
+        int status = 0;
+        const pid_t pid = m_pid;
+        m_pid = -1;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+            return -1;
+        }
+        return WEXITSTATUS(status);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class SortCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) {
+            m_oldTmpDir = old;
+        }
+        setenv("TMPDIR", m_tmp.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_oldTmpDir) {
+            setenv("TMPDIR", m_oldTmpDir->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+    CliResult Run(const std::vector<std::string>& args) {
+        CliResult result;
+        CliChild child(args, m_tmp / "stderr.txt");
+        if (!child.Started()) {
+            ADD_FAILURE() << "cannot start " << TUNEBRISK_CLI;
+            return result;
+        }
+        while (child.ReadSome(result.out)) {
+        }
+        result.exitCode = child.Wait();
+        result.err = ReadAll(m_tmp / "stderr.txt");
+        return result;
+    }
+
+    // Every file below the work folder with its content.
+    std::map<fs::path, std::string> Snapshot() const {
+        std::map<fs::path, std::string> files;
+        for (const auto& item : fs::recursive_directory_iterator(m_dir.Path())) {
+            files[item.path()] = item.is_regular_file() ? ReadAll(item.path()) : "<folder>";
+        }
+        return files;
+    }
+
+    TempDir m_dir;
+    TempDir m_tmp;
+    fs::path m_target = m_dir / "target";
+    std::optional<std::string> m_oldTmpDir;
+};
+
+struct BadArguments {
+    const char* what;
+    std::vector<std::string> args;
+};
+
+class SortArgumentsTest : public SortCommandTest,
+                          public ::testing::WithParamInterface<BadArguments> {};
+
+TEST_P(SortArgumentsTest, RefusedWithExitCode2BeforeAnythingIsTouched) {
+    const fs::path in = m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("Song", "Band", ""));
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args) {
+        args.push_back(a == "TARGET" ? m_target.string() : a == "SOURCE" ? in.string() : a);
+    }
+    const auto before = Snapshot();
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.exitCode, 2) << GetParam().what;
+    EXPECT_FALSE(result.err.empty());
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortArgumentsTest,
+    ::testing::Values(
+        BadArguments{"nothing", {}}, BadArguments{"no target", {"SOURCE"}},
+        BadArguments{"target without value", {"SOURCE", "--target"}},
+        BadArguments{"no source", {"--target", "TARGET"}},
+        BadArguments{"unknown option", {"--target", "TARGET", "--fast", "SOURCE"}},
+        BadArguments{"unknown field", {"--target", "TARGET", "--folder-rule", "Genre", "SOURCE"}},
+        BadArguments{"empty second level",
+                     {"--target", "TARGET", "--folder-rule", "Artist|", "SOURCE"}},
+        BadArguments{"three levels",
+                     {"--target", "TARGET", "--folder-rule", "Artist|Album|Year", "SOURCE"}},
+        BadArguments{"lower-case placeholder",
+                     {"--target", "TARGET", "--rename", "%title", "SOURCE"}},
+        BadArguments{"blank rule", {"--target", "TARGET", "--rename", " ", "SOURCE"}}));
+
+TEST_F(SortCommandTest, DryRunPrintsThePlanAndTouchesNothing) {
+    const fs::path a = m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", "Live"));
+    const fs::path b = m_dir.WriteFile("in/b.mp3", MakeTaggedMp3("One", "Band", "Live"));
+    m_dir.WriteFile("in/c.mp3", MakeUntaggedMp3());
+    const auto before = Snapshot();
+    const CliResult result = Run({"--target", m_target.string(), "--folder-rule", "Artist|Album",
+                                  "--dry-run", (m_dir / "in").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "\"" + a.string() + "\" -> \"" +
+                              (m_target / "Band" / "Live" / "Band - One.mp3").string() + "\"\n\"" +
+                              b.string() + "\" -> \"" + (m_target / "其他" / "b.mp3").string() +
+                              "\"\n");
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SortCommandTest, WholeRunPrintsTheRunPageLog) {
+    const fs::path a = m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    const fs::path file = m_dir.WriteFile("loose/Song.MP3", MakeTaggedMp3("Two", "Solo", ""));
+    const CliResult result = Run({"--target", m_target.string(), "--rename", "%Title",
+                                  "--remove-sources", (m_dir / "in").string(), file.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string expected = "Tunebrisk 0.2 音乐整理软件\n"
+                                 "开始整理指定文件\n"
+                                 "正在读取所有文件\n"
+                                 "读取所有文件完毕\n"
+                                 "音乐文件数:2\n"
+                                 "正在制作音乐信息链表。。。\n"
+                                 "制作完毕\n"
+                                 "开始整理。。。\n"
+                                 "移动文件 \"" +
+                                 a.string() + "\" 到 \"" + (m_target / "Band").string() +
+                                 "\" 成功\n"
+                                 "移动文件 \"" +
+                                 file.string() + "\" 到 \"" + (m_target / "Solo").string() +
+                                 "\" 成功\n"
+                                 "整理完毕\n"
+                                 "谢谢您使用Tunebrisk 0.2 ^_^\n";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(ReadAll(m_target / "Band" / "One.mp3"), MakeTaggedMp3("One", "Band", ""));
+    EXPECT_TRUE(fs::exists(m_target / "Solo" / "Two.MP3"));
+    EXPECT_FALSE(fs::exists(m_dir / "in")) << "the emptied folder row is removed";
+    EXPECT_TRUE(fs::exists(m_dir / "loose")) << "a file row never leads to a removal";
+}
+
+TEST_F(SortCommandTest, WithoutATerminalTheSourcesStay) {
+    m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    const CliResult result = Run({"--target", m_target.string(), (m_dir / "in").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::is_directory(m_dir / "in"));
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+}
+
+dev_t DeviceOf(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
+}
+
+// A run killed at an arbitrary moment while moving: every file must still be
+// whole at its source or at its destination. The sources are put on another
+// filesystem where one exists, since moves there copy and are interruptible.
+TEST_F(SortCommandTest, KilledRunLosesNoFile) {
+    std::optional<TempDir> shm;
+    if (fs::is_directory("/dev/shm") && DeviceOf("/dev/shm") != DeviceOf(m_dir.Path())) {
+        shm.emplace("/dev/shm");
+    }
+    const fs::path in = shm ? shm->Path() / "in" : m_dir / "in";
+    constexpr int kFiles = 3000;
+    std::map<fs::path, std::string> expected; // final name -> content
+    std::vector<std::pair<fs::path, std::string>> sources;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string title = "T" + std::to_string(i);
+        const std::string artist = "A" + std::to_string(i % 40);
+        const std::string content =
+            MakeTaggedMp3(title, artist, "",
+                          std::string(8000, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        const fs::path source = in / ("f" + std::to_string(i) + ".mp3");
+        fs::create_directories(source.parent_path());
+        std::ofstream(source, std::ios::binary) << content;
+        sources.emplace_back(source, content);
+        expected[m_target / artist / (artist + " - " + title + ".mp3")] = content;
+    }
+
+    std::string out;
+    {
+        CliChild child({"--target", m_target.string(), in.string()}, m_tmp / "stderr.txt");
+        ASSERT_TRUE(child.Started());
+        while (out.find("移动文件") == std::string::npos && child.ReadSome(out)) {
+        }
+        child.Kill();
+        child.Wait();
+    }
+
+    int atSource = 0;
+    int atDestination = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const auto& [source, content] = sources[static_cast<std::size_t>(i)];
+        const std::string artist = "A" + std::to_string(i % 40);
+        const fs::path destination =
+            m_target / artist / (artist + " - T" + std::to_string(i) + ".mp3");
+        const bool here = fs::exists(source) && ReadAll(source) == content;
+        const bool there = fs::exists(destination) && ReadAll(destination) == content;
+        EXPECT_TRUE(here || there) << "lost: " << source;
+        atSource += here ? 1 : 0;
+        atDestination += there ? 1 : 0;
+    }
+    // Nothing partial under a final name: every visible file in the target is
+    // a whole copy of the file planned for that name.
+    if (fs::exists(m_target)) {
+        for (const auto& item : fs::recursive_directory_iterator(m_target)) {
+            const std::string name = item.path().filename().string();
+            if (!item.is_regular_file() || name.starts_with(".")) {
+                continue;
+            }
+            const auto it = expected.find(item.path());
+            ASSERT_NE(it, expected.end()) << "unexpected file " << item.path();
+            EXPECT_EQ(ReadAll(item.path()), it->second) << item.path();
+        }
+    }
+    RecordProperty("atSource", atSource);
+    RecordProperty("atDestination", atDestination);
+    EXPECT_GT(atDestination, 0) << "the run was killed before it moved anything";
+}
+
+} // namespace

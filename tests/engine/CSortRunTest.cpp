@@ -1,0 +1,184 @@
+#include "engine/CLogSink.h"
+#include "engine/CSortRunHost.h"
+#include "engine/CTrackOrganizer.h"
+#include "engine/SortThreadProc.h"
+#include "platform/PathText.h"
+#include "tests/support/Mp3Fixture.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Plays the run page: hands out the sources and keeps the phase lines and the
+// posted move lines in the one order in which they arrive.
+class FakeRunPage : public CSortRunHost, public CLogSink {
+public:
+    int GetSourceCount() override { return static_cast<int>(sources.size()); }
+    SortSource GetSource(int index) override {
+        if (onGetSource) {
+            onGetSource();
+        }
+        if (index < 0 || index >= GetSourceCount()) {
+            return {};
+        }
+        return sources[static_cast<std::size_t>(index)];
+    }
+    void AddLogLine(const std::wstring& line) override { log.push_back(line); }
+    void PostLogLine(const std::wstring& line) override { log.push_back(line); }
+    bool AskRemoveSources() override {
+        ++questions;
+        return answer;
+    }
+    void OnSortDone() override { ++doneCount; }
+
+    std::vector<SortSource> sources;
+    std::vector<std::wstring> log;
+    std::function<void()> onGetSource;
+    bool answer = false;
+    int questions = 0;
+    int doneCount = 0;
+};
+
+class SortRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) {
+            m_oldTmpDir = old;
+        }
+        setenv("TMPDIR", m_dir.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_oldTmpDir) {
+            setenv("TMPDIR", m_oldTmpDir->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+    void Run() {
+        ASSERT_TRUE(m_organizer.OpenPathList(&m_page));
+        m_organizer.SetFolderRule(L"Artist");
+        m_organizer.SetRenameRule(L"%Artist - %Title");
+        m_organizer.SetTargetFolder(m_target);
+        m_organizer.SetTagOrder(true);
+        EXPECT_EQ(SortThreadProc(m_organizer, m_page), 0);
+        EXPECT_EQ(m_page.doneCount, 1);
+    }
+
+    fs::path MakeSmallTree() {
+        m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+        m_dir.WriteFile("in/b.mp3", MakeTaggedMp3("Two", "Band", ""));
+        m_dir.WriteFile("in/c.mp3", MakeTaggedMp3("Three", "Solo", ""));
+        m_dir.WriteFile("in/d.mp3", MakeUntaggedMp3());
+        m_dir.WriteFile("in/notes.txt", "not music");
+        return m_dir / "in";
+    }
+
+    static std::wstring Moved(const fs::path& source, const fs::path& folder) {
+        return L"移动文件 \"" + platform::PathToWide(source) + L"\" 到 \"" +
+               platform::PathToWide(folder) + L"\" 成功";
+    }
+
+    TempDir m_dir;
+    fs::path m_target = m_dir / "target";
+    std::optional<std::string> m_oldTmpDir;
+    FakeRunPage m_page;
+    CTrackOrganizer m_organizer;
+};
+
+TEST_F(SortRunTest, CompleteLogOfARunOnASmallTree) {
+    const fs::path in = MakeSmallTree();
+    m_page.sources = {{in, true}};
+    Run();
+    const std::vector<std::wstring> expected = {
+        L"开始整理指定文件",
+        L"正在读取所有文件",
+        L"读取所有文件完毕",
+        L"音乐文件数:4",
+        L"正在制作音乐信息链表。。。",
+        L"制作完毕",
+        L"开始整理。。。",
+        Moved(in / "a.mp3", m_target / "Band"),
+        Moved(in / "b.mp3", m_target / "Band"),
+        Moved(in / "c.mp3", m_target / "Solo"),
+        L"整理完毕",
+        L"谢谢您使用Tunebrisk 0.2 ^_^",
+    };
+    EXPECT_EQ(m_page.log, expected);
+    EXPECT_EQ(m_page.questions, 1);
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - Two.mp3"));
+    EXPECT_TRUE(fs::exists(m_target / "Solo" / "Solo - Three.mp3"));
+    EXPECT_TRUE(fs::exists(in / "d.mp3"));
+    EXPECT_TRUE(fs::exists(in / "notes.txt"));
+}
+
+TEST_F(SortRunTest, YesRemovesEmptiedFolderRowsOnly) {
+    m_dir.WriteFile("in/sub/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    const fs::path file = m_dir.WriteFile("loose/b.mp3", MakeTaggedMp3("Two", "Band", ""));
+    m_page.sources = {{m_dir / "in", true}, {file, false}};
+    m_page.answer = true;
+    Run();
+    EXPECT_FALSE(fs::exists(m_dir / "in"));
+    EXPECT_TRUE(fs::is_directory(m_dir / "loose"));
+}
+
+TEST_F(SortRunTest, NoLeavesSourceFoldersAndEmptyRunStillAsks) {
+    m_dir.MakeFolder("in/empty");
+    m_page.sources = {{m_dir / "in", true}};
+    Run();
+    EXPECT_EQ(m_page.questions, 1);
+    EXPECT_TRUE(fs::is_directory(m_dir / "in" / "empty"));
+    EXPECT_EQ(m_page.log.at(3), L"音乐文件数:0");
+    EXPECT_EQ(m_page.log.size(), 9u);
+}
+
+TEST_F(SortRunTest, SecondRunStartsFromAnEmptyTrackList) {
+    const fs::path in = MakeSmallTree();
+    m_page.sources = {{in, true}};
+    Run();
+    m_page.log.clear();
+    m_page.doneCount = 0;
+    const fs::path more = m_dir.WriteFile("more/e.mp3", MakeTaggedMp3("Four", "Band", ""));
+    m_page.sources = {{more, false}};
+    Run();
+    EXPECT_EQ(m_page.log.at(3), L"音乐文件数:1");
+    EXPECT_EQ(m_page.log.at(7), Moved(more, m_target / "Band"));
+    EXPECT_EQ(m_page.log.at(8), L"整理完毕");
+}
+
+TEST_F(SortRunTest, StopRequestEndsTheRunWithALine) {
+    const fs::path in = MakeSmallTree();
+    m_page.sources = {{in, true}};
+    m_page.onGetSource = [this] { m_organizer.RequestStop(); };
+    Run();
+    EXPECT_EQ(m_page.log.back(), L"整理已中止");
+    EXPECT_EQ(m_page.questions, 0);
+    EXPECT_TRUE(fs::exists(in / "a.mp3"));
+}
+
+TEST_F(SortRunTest, FailedPathListStopsTheRun) {
+    // A link where the path list file belongs makes its creation fail.
+    fs::create_symlink(m_dir / "elsewhere", m_dir / "fileList8642.log");
+    const fs::path in = MakeSmallTree();
+    m_page.sources = {{in, true}};
+    EXPECT_FALSE(m_organizer.OpenPathList(&m_page));
+    m_organizer.SetTargetFolder(m_target);
+    SortThreadProc(m_organizer, m_page);
+    ASSERT_FALSE(m_page.log.empty());
+    EXPECT_EQ(m_page.log.back(), L"路径列表文件出错，整理已中止");
+    EXPECT_EQ(m_page.doneCount, 1);
+    EXPECT_EQ(m_page.questions, 0);
+    EXPECT_TRUE(fs::exists(in / "a.mp3"));
+    EXPECT_FALSE(fs::exists(m_target));
+}
+
+} // namespace
