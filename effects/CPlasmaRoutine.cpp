@@ -93,7 +93,7 @@ void CPlasmaRoutine::Create(int width, int height) {
 }
 
 void CPlasmaRoutine::Render(const std::uint32_t* source, std::uint32_t* destination,
-                            int /*pictureWidth*/, int pictureHeight, int rowLength) {
+                            [[maybe_unused]] int pictureWidth, int pictureHeight, int rowLength) {
     const int rows = m_height < pictureHeight ? m_height : pictureHeight;
     const int columns = m_width < rowLength ? m_width : rowLength;
     if (rows > 0 && columns > 0 && source != nullptr && destination != nullptr) {
@@ -106,6 +106,7 @@ void CPlasmaRoutine::Render(const std::uint32_t* source, std::uint32_t* destinat
     NextFrame();
 }
 
+// The blend channel by channel, for a level outside 0 to 256 set by a caller.
 void CPlasmaRoutine::BlendRows(const std::uint32_t* source, std::uint32_t* destination, int rows,
                                int columns, int rowLength) const {
     const auto level = static_cast<std::uint32_t>(m_nBlendLevel);
