@@ -6,7 +6,9 @@
 #include "platform/TempFolder.h"
 #include "platform/TextCodec.h"
 
+#include <bit>
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -16,6 +18,7 @@ namespace {
 constexpr std::wstring_view kPathListName = L"fileList8642.log";
 constexpr std::wstring_view kMusicExtension = L"mp3";
 constexpr char16_t kRecordEnd = u'\n';
+constexpr wchar_t kSeparator = static_cast<wchar_t>(std::filesystem::path::preferred_separator);
 
 wchar_t ToLowerAscii(wchar_t c) {
     return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
@@ -33,18 +36,19 @@ bool EqualsIgnoringAsciiCase(std::wstring_view text, std::wstring_view lowerCase
     return true;
 }
 
-// One record of the path list file: the path's UTF-16 code units and a line
-// feed, little-endian whatever the machine's byte order.
-std::vector<std::byte> EncodeRecord(const std::wstring& path) {
-    std::u16string units = platform::WideToUtf16(path);
-    units.push_back(kRecordEnd);
-    std::vector<std::byte> bytes;
-    bytes.reserve(units.size() * 2);
-    for (char16_t unit : units) {
-        bytes.push_back(static_cast<std::byte>(unit & 0xFF));
-        bytes.push_back(static_cast<std::byte>(unit >> 8));
+// One record in one call, little-endian whatever the machine's byte order.
+std::error_code WriteRecord(platform::CFile& file, const std::u16string& units) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return file.Write(std::as_bytes(std::span(units)));
+    } else {
+        std::vector<std::byte> bytes;
+        bytes.reserve(units.size() * 2);
+        for (char16_t unit : units) {
+            bytes.push_back(static_cast<std::byte>(unit & 0xFF));
+            bytes.push_back(static_cast<std::byte>(unit >> 8));
+        }
+        return file.Write(bytes);
     }
-    return bytes;
 }
 
 // A line feed inside a name would break the log line in two.
@@ -149,17 +153,20 @@ bool CTrackOrganizer::IsMusicFile(const std::wstring& path) {
 }
 
 bool CTrackOrganizer::AddFile(const std::filesystem::path& path) {
-    if (path.empty()) {
-        return false;
-    }
     const std::wstring text = platform::PathToWide(path);
-    if (!IsMusicFile(text)) {
+    if (text.empty() || !IsMusicFile(text)) {
         return false;
     }
+    return AppendRecord({}, text);
+}
+
+bool CTrackOrganizer::AppendRecord(std::u16string_view folderUnits, const std::wstring& rest) {
     // A POSIX name may hold a line feed, which would split the record into
     // two paths when the file is read back; such a file is left where it is.
-    if (text.find(L'\n') != std::wstring::npos) {
-        PostLog(L"已跳过名称中含换行符的文件: " + ShowLineFeeds(text));
+    if (folderUnits.find(kRecordEnd) != std::u16string_view::npos ||
+        rest.find(L'\n') != std::wstring::npos) {
+        PostLog(L"已跳过名称中含换行符的文件: " +
+                ShowLineFeeds(platform::Utf16ToWide(folderUnits) + rest));
         return false;
     }
     // After a failed write the file may end in a partial record; nothing more
@@ -168,8 +175,10 @@ bool CTrackOrganizer::AddFile(const std::filesystem::path& path) {
         m_pathListHealthy = false;
         return false;
     }
-    const std::vector<std::byte> record = EncodeRecord(text);
-    if (const std::error_code ec = m_pathListFile.Write(record)) {
+    m_record.assign(folderUnits);
+    m_record += platform::WideToUtf16(rest);
+    m_record.push_back(kRecordEnd);
+    if (const std::error_code ec = WriteRecord(m_pathListFile, m_record)) {
         m_pathListHealthy = false;
         PostLog(L"无法写入路径列表文件: " + platform::PathToWide(m_pathListPath) + L" (" +
                 DescribeError(ec) + L")");
@@ -185,6 +194,11 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
     if (ec) {
         return;
     }
+    std::wstring prefix = platform::PathToWide(folder);
+    if (!prefix.empty() && prefix.back() != kSeparator) {
+        prefix += kSeparator;
+    }
+    const std::u16string prefixUnits = platform::WideToUtf16(prefix);
     for (const platform::FolderEntry& entry : entries) {
         if (IsStopRequested() || !m_pathListHealthy) {
             return;
@@ -194,11 +208,15 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
         if (entry.isHidden || entry.isSystem || entry.isSymlink) {
             continue;
         }
-        const std::filesystem::path full = folder / entry.name;
         if (entry.isFolder) {
-            AddFolder(full);
-        } else if (IsMusicFile(platform::PathToWide(entry.name))) {
-            AddFile(full);
+            AddFolder(folder / entry.name);
+            continue;
+        }
+        // The extension lies in the entry's name, so testing the name is
+        // testing the full path.
+        const std::wstring name = platform::PathToWide(entry.name);
+        if (IsMusicFile(name)) {
+            AppendRecord(prefixUnits, name);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 class CLogSink;
 
@@ -76,6 +77,10 @@ public:
     const std::filesystem::path& GetTargetFolder() const { return m_targetFolder; }
 
 private:
+    // Writes one record: the folder part, already in UTF-16, then the rest
+    // of the path. The folder scan converts each folder's path only once.
+    bool AppendRecord(std::u16string_view folderUnits, const std::wstring& rest);
+
     bool m_id3v2First = false;
     std::filesystem::path m_pathListPath;
     bool m_pathListOpen = false;
@@ -87,5 +92,6 @@ private:
     platform::CFile m_pathListFile;
     CLogSink* m_logSink = nullptr;
     bool m_pathListHealthy = true;
+    std::u16string m_record; // reused for every record to spare an allocation
     std::atomic<bool> m_stopRequested{false};
 };
