@@ -21,7 +21,10 @@ bool RemoveEmptyFolder(const std::filesystem::path& path);
 // Within one filesystem this is one atomic rename. Across filesystems the data
 // goes to a temporary file beside the destination, is flushed and checked,
 // and is renamed into place before the source is deleted, so an interruption
-// at any moment leaves the file at its source, at its destination, or both.
+// at any moment leaves the file at its source, at its destination, or both,
+// and at most a stray temporary copy whose name starts with ".tunebrisk-".
+// Across filesystems only a regular file is moved; anything else is refused.
+// A taken destination gives std::errc::file_exists.
 std::error_code MoveFileNoReplace(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 
