@@ -1,0 +1,96 @@
+#include "platform/LegacyCodePage.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// iconv descriptors carry shift state and must not be shared between threads.
+// Opening one costs far more than a short tag field, so each thread keeps the
+// last one it used.
+class CThreadConverter {
+public:
+    ~CThreadConverter() { Close(); }
+
+    iconv_t Get(const std::string& codePage) {
+        if (m_cd == kNoConverter || m_codePage != codePage) {
+            Close();
+            m_cd = iconv_open("WCHAR_T", codePage.c_str());
+            m_codePage = codePage;
+        }
+        return m_cd;
+    }
+
+private:
+    void Close() {
+        if (m_cd != kNoConverter) {
+            iconv_close(m_cd);
+            m_cd = kNoConverter;
+        }
+    }
+
+    iconv_t m_cd = kNoConverter;
+    std::string m_codePage;
+};
+
+thread_local CThreadConverter t_converter;
+
+// Runs one conversion; returns false when iconv stopped at a bad or
+// incomplete sequence, with `in` left at that sequence.
+bool ConvertRun(iconv_t cd, const char*& in, std::size_t& inLeft, std::wstring& out,
+                int& lastError) {
+    std::vector<wchar_t> buffer(inLeft + 4);
+    for (;;) {
+        char* outPtr = reinterpret_cast<char*>(buffer.data());
+        std::size_t outLeft = buffer.size() * sizeof(wchar_t);
+        char* inPtr = const_cast<char*>(in);
+        std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        lastError = result == static_cast<std::size_t>(-1) ? errno : 0;
+        in = inPtr;
+        out.append(buffer.data(), reinterpret_cast<wchar_t*>(outPtr) - buffer.data());
+        if (lastError != E2BIG) {
+            return lastError == 0;
+        }
+    }
+}
+
+} // namespace
+
+bool IsCodePageKnown(const std::string& codePage) {
+    iconv_t cd = iconv_open("WCHAR_T", codePage.c_str());
+    if (cd == kNoConverter) {
+        return false;
+    }
+    iconv_close(cd);
+    return true;
+}
+
+std::optional<std::wstring> DecodeCodePageText(std::string_view bytes,
+                                               const std::string& codePage) {
+    iconv_t cd = t_converter.Get(codePage);
+    if (cd == kNoConverter) {
+        return std::nullopt;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::wstring out;
+    const char* in = bytes.data();
+    std::size_t inLeft = bytes.size();
+    int lastError = 0;
+    // Every failed run consumes at least one byte, so the loop ends.
+    while (!ConvertRun(cd, in, inLeft, out, lastError)) {
+        out.push_back(L'\uFFFD');
+        if (lastError != EILSEQ || inLeft == 0) {
+            break;
+        }
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace tags {
+class CTagInput;
+}
+
+class CId3v1Tag {
+public:
+    // 0: the file cannot be opened; 1: no tag (also for a file shorter than a
+    // tag); 2: the tag was read and the getters give its fields.
+    int Read(const std::filesystem::path& path);
+    // The same for a file's whole content held in memory.
+    int ReadBuffer(std::span<const std::uint8_t> bytes);
+
+    std::wstring GetTitle() const;
+    std::wstring GetArtist() const;
+    std::wstring GetAlbum() const;
+    std::wstring GetComment() const;
+    std::wstring GetYear() const;
+
+private:
+    // Each field keeps one zero byte beyond its width, so it always ends.
+    template <std::size_t Width> using Field = std::array<std::uint8_t, Width + 1>;
+
+    int ReadInput(tags::CTagInput& input);
+    void Clear();
+    void Parse(std::span<const std::uint8_t> block);
+
+    std::array<std::uint8_t, 3> m_marker{};
+    Field<30> m_title{};
+    Field<30> m_artist{};
+    Field<30> m_album{};
+    Field<4> m_year{};
+    Field<30> m_comment{};
+    std::uint8_t m_genre = 0;
+};

@@ -1,0 +1,191 @@
+#include "tags/Id3Text.h"
+
+#include "platform/LegacyCodePage.h"
+
+#include <algorithm>
+
+namespace tags {
+namespace {
+
+constexpr wchar_t kReplacement = L'\uFFFD';
+constexpr char32_t kByteOrderMark = 0xFEFF;
+
+void AppendCodePoint(std::wstring& out, char32_t cp) {
+    if constexpr (sizeof(wchar_t) >= 4) {
+        out.push_back(static_cast<wchar_t>(cp));
+    } else if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<wchar_t>(cp));
+    }
+}
+
+std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
+    return static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
+}
+
+std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
+    std::wstring out;
+    out.reserve(bytes.size() / 2);
+    const std::size_t units = bytes.size() / 2;
+    auto unitAt = [&](std::size_t i) -> char32_t {
+        const std::uint8_t a = bytes[2 * i];
+        const std::uint8_t b = bytes[2 * i + 1];
+        return bigEndian ? (char32_t{a} << 8 | b) : (char32_t{b} << 8 | a);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+            const char32_t low = unitAt(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit < 0xE000) {
+            out.push_back(kReplacement);
+        } else {
+            out.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    return out;
+}
+
+// Length of the UTF-8 sequence led by `lead`, 0 for a byte that cannot lead.
+std::size_t Utf8SequenceLength(std::uint8_t lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+std::wstring DecodeUtf8(std::span<const std::uint8_t> bytes) {
+    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    std::wstring out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t length = Utf8SequenceLength(bytes[i]);
+        if (length == 0 || length > bytes.size() - i) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        char32_t cp = length == 1 ? bytes[i] : bytes[i] & (0x7F >> length);
+        std::size_t k = 1;
+        for (; k < length && (bytes[i + k] & 0xC0) == 0x80; ++k) {
+            cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        if (k < length || cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        AppendCodePoint(out, cp);
+        i += length;
+    }
+    return out;
+}
+
+std::size_t FindUtf16Terminator(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0) {
+            return i;
+        }
+    }
+    return bytes.size();
+}
+
+std::wstring DecodeUtf16String(Id3Encoding encoding, std::span<const std::uint8_t> text) {
+    bool bigEndian = encoding == Id3Encoding::Utf16BE;
+    if (text.size() >= 2 &&
+        ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF))) {
+        bigEndian = text[0] == 0xFE;
+        text = text.subspan(2);
+    }
+    return DecodeUtf16(text, bigEndian);
+}
+
+} // namespace
+
+bool IsTagSpace(wchar_t ch) {
+    const auto c = static_cast<char32_t>(ch);
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) ||
+           (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
+}
+
+std::wstring TrimTagSpace(std::wstring_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsTagSpace(text[end - 1])) {
+        --end;
+    }
+    std::size_t begin = 0;
+    while (begin < end && IsTagSpace(text[begin])) {
+        ++begin;
+    }
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+std::wstring DecodeId3String(Id3Encoding encoding, std::span<const std::uint8_t> bytes,
+                             std::size_t& used) {
+    std::wstring text;
+    if (encoding == Id3Encoding::Utf16Bom || encoding == Id3Encoding::Utf16BE) {
+        const std::size_t end = FindUtf16Terminator(bytes);
+        used = std::min(bytes.size(), end + 2);
+        text = DecodeUtf16String(encoding, bytes.first(end));
+    } else {
+        const std::size_t end = FindZeroByte(bytes);
+        used = std::min(bytes.size(), end + 1);
+        const auto body = bytes.first(end);
+        text = encoding == Id3Encoding::Utf8 ? DecodeUtf8(body) : DecodeLegacyField(body);
+    }
+    // A byte-order mark written inside UTF-8 or big-endian text is no character.
+    if (!text.empty() && static_cast<char32_t>(text.front()) == kByteOrderMark) {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+std::wstring DecodeTextFrame(std::span<const std::uint8_t> content) {
+    if (content.empty()) {
+        return {};
+    }
+    std::size_t used = 0;
+    if (content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
+        return DecodeId3String(Id3Encoding::Legacy, content, used);
+    }
+    return DecodeId3String(static_cast<Id3Encoding>(content[0]), content.subspan(1), used);
+}
+
+std::wstring DecodeCommentFrame(std::span<const std::uint8_t> content) {
+    constexpr std::size_t kLanguageLength = 3;
+    if (content.size() < 1 + kLanguageLength ||
+        content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
+        return {};
+    }
+    const auto encoding = static_cast<Id3Encoding>(content[0]);
+    const auto afterLanguage = content.subspan(1 + kLanguageLength);
+    std::size_t used = 0;
+    DecodeId3String(encoding, afterLanguage, used);
+    return DecodeId3String(encoding, afterLanguage.subspan(used), used);
+}
+
+std::wstring DecodeLegacyField(std::span<const std::uint8_t> bytes) {
+    const auto body = bytes.first(FindZeroByte(bytes));
+    return platform::DecodeLegacyText(
+        std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+}
+
+} // namespace tags

@@ -1,0 +1,97 @@
+#include "tags/CId3v1Tag.h"
+
+#include "tests/support/TempDir.h"
+#include "tests/tags/Id3Bytes.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using namespace id3bytes;
+
+const std::string kAudio(300, '\x55');
+
+struct V1Case {
+    const char* name;
+    std::string file;
+    int result;
+    std::wstring title;
+    std::wstring artist = {};
+    std::wstring album = {};
+    std::wstring year = {};
+    std::wstring comment = {};
+};
+
+std::string PrintName(const ::testing::TestParamInfo<V1Case>& info) {
+    return info.param.name;
+}
+
+class CId3v1TagTest : public ::testing::TestWithParam<V1Case> {
+protected:
+    static void ExpectFields(const CId3v1Tag& tag, const V1Case& c) {
+        EXPECT_EQ(tag.GetTitle(), c.title);
+        EXPECT_EQ(tag.GetArtist(), c.artist);
+        EXPECT_EQ(tag.GetAlbum(), c.album);
+        EXPECT_EQ(tag.GetYear(), c.year);
+        EXPECT_EQ(tag.GetComment(), c.comment);
+    }
+    TempDir m_dir;
+};
+
+// Each case is read from a file and from memory; both must agree.
+TEST_P(CId3v1TagTest, ReadsTheLast128Bytes) {
+    const V1Case& c = GetParam();
+    CId3v1Tag fromFile;
+    EXPECT_EQ(fromFile.Read(m_dir.WriteFile("track.mp3", c.file)), c.result);
+    ExpectFields(fromFile, c);
+    CId3v1Tag fromMemory;
+    EXPECT_EQ(fromMemory.ReadBuffer(AsSpan(c.file)), c.result);
+    ExpectFields(fromMemory, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CId3v1TagTest,
+    ::testing::Values(
+        V1Case{"AllFields", kAudio + V1Block("Song", "Artist", "Album", "2005", "Fine", 17), 2,
+               L"Song", L"Artist", L"Album", L"2005", L"Fine"},
+        V1Case{"ThirtyCharactersFillTheField", kAudio + V1Block("123456789012345678901234567890"),
+               2, L"123456789012345678901234567890"},
+        V1Case{"SpacesTrimmedOnBothEnds",
+               kAudio + V1Block("  Song                        ", "\t A \t"), 2, L"Song", L"A"},
+        V1Case{"OnlySpacesGiveEmptyText", kAudio + V1Block(std::string(30, ' ')), 2, L""},
+        V1Case{"TrackNumberAfterCommentIsNotText",
+               kAudio +
+                   V1Block("", "", "", "",
+                           std::string("Good") + std::string(24, '\0') + std::string("\0\x07", 2)),
+               2, L"", L"", L"", L"", L"Good"},
+        V1Case{"YearIsNotValidated", kAudio + V1Block("", "", "", "20x5"), 2, L"", L"", L"",
+               L"20x5"},
+        V1Case{"LegacyTwoByteCharacters", kAudio + V1Block("\xB8\xE8\xC7\xFA"), 2, L"\u6B4C\u66F2"},
+        V1Case{"InvalidLegacyBytesReplaced",
+               kAudio + V1Block("a\xFF"
+                                "b"),
+               2, L"a\uFFFDb"},
+        V1Case{"ExactlyOneTagLong", V1Block("Only"), 2, L"Only"},
+        V1Case{"LowerCaseMarker", kAudio + "tag" + V1Block("Song").substr(3), 1, L""},
+        V1Case{"MarkerOneByteEarly", kAudio + V1Block("Song") + "x", 1, L""},
+        V1Case{"ShorterThanATag", "TAG" + std::string(100, 'a'), 1, L""},
+        V1Case{"EmptyFile", "", 1, L""}),
+    PrintName);
+
+TEST(CId3v1TagFileTest, MissingFileOrFolderCannotBeOpened) {
+    TempDir dir;
+    CId3v1Tag tag;
+    EXPECT_EQ(tag.Read(dir / "missing.mp3"), 0);
+    EXPECT_EQ(tag.Read(dir.Path()), 0);
+}
+
+TEST(CId3v1TagFileTest, ANewReadForgetsTheFieldsOfTheLastOne) {
+    TempDir dir;
+    CId3v1Tag tag;
+    ASSERT_EQ(tag.Read(dir.WriteFile("a.mp3", kAudio + V1Block("First"))), 2);
+    EXPECT_EQ(tag.Read(dir.WriteFile("b.mp3", kAudio)), 1);
+    EXPECT_EQ(tag.GetTitle(), L"");
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+#include "tags/CId3v2Tag.h"
+
+#include "tests/support/TempDir.h"
+#include "tests/tags/Id3Bytes.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using namespace id3bytes;
+using namespace std::string_literals;
+
+const std::string kAudio(200, '\x55');
+
+// Inserts a zero byte after every 0xFF, as a writer that unsynchronises does.
+std::string Unsynchronise(const std::string& bytes) {
+    std::string out;
+    for (char ch : bytes) {
+        out.push_back(ch);
+        if (ch == '\xFF') {
+            out.push_back('\0');
+        }
+    }
+    return out;
+}
+
+std::string Text(const char* text) {
+    return "\0"s + text;
+}
+
+struct V2Case {
+    const char* name;
+    std::string file;
+    int result;
+    std::wstring title;
+    std::wstring artist = {};
+    std::wstring album = {};
+    std::wstring comment = {};
+    std::wstring year = {};
+};
+
+std::string PrintName(const ::testing::TestParamInfo<V2Case>& info) {
+    return info.param.name;
+}
+
+class CId3v2TagTest : public ::testing::TestWithParam<V2Case> {
+protected:
+    static void ExpectFields(const CId3v2Tag& tag, const V2Case& c) {
+        EXPECT_EQ(tag.GetTitle(), c.title);
+        EXPECT_EQ(tag.GetArtist(), c.artist);
+        EXPECT_EQ(tag.GetAlbum(), c.album);
+        EXPECT_EQ(tag.GetComment(), c.comment);
+        EXPECT_EQ(tag.GetYear(), c.year);
+    }
+    TempDir m_dir;
+};
+
+// Each case is read from a file and from memory; both must agree.
+TEST_P(CId3v2TagTest, ReadsTheFiveFields) {
+    const V2Case& c = GetParam();
+    CId3v2Tag fromFile;
+    EXPECT_EQ(fromFile.Read(m_dir.WriteFile("track.mp3", c.file)), c.result);
+    ExpectFields(fromFile, c);
+    CId3v2Tag fromMemory;
+    EXPECT_EQ(fromMemory.ReadBuffer(AsSpan(c.file)), c.result);
+    ExpectFields(fromMemory, c);
+}
+
+const std::string kFiveFrames23 = Frame23("TIT2", Text("Song")) + Frame23("TPE1", Text("Artist")) +
+                                  Frame23("TALB", Text("Album")) + Frame23("COMM", "\0eng\0Fine"s) +
+                                  Frame23("TYER", Text("2005"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, CId3v2TagTest,
+    ::testing::Values(
+        V2Case{"FiveFrames", Tag(3, kFiveFrames23 + std::string(50, '\0')) + kAudio, 2, L"Song",
+               L"Artist", L"Album", L"Fine", L"2005"},
+        V2Case{"SurroundingSpacesTrimmed", Tag(3, Frame23("TIT2", Text(" Song "))), 2, L"Song"},
+        V2Case{"OnlyZeroByteGivesEmptyText", Tag(3, Frame23("TIT2", "\0"s)), 2, L""},
+        V2Case{"FirstOfTwoFramesCounts",
+               Tag(3, Frame23("TIT2", Text("One")) + Frame23("TIT2", Text("Two"))), 2, L"One"},
+        V2Case{"EmptyFrameIsSkipped", Tag(3, Frame23("TIT2", "") + Frame23("TIT2", Text("Two"))), 2,
+               L"Two"},
+        V2Case{"NoWantedFrames", Tag(3, Frame23("TCON", Text("Rock"))), 2, L""},
+        V2Case{"NoFrames", Tag(3, ""), 2, L""},
+        V2Case{"PictureBeforeText",
+               Tag(3, Frame23("APIC", "\0image/png\0\x03\0"s + std::string(5000, '\xAB')) +
+                          Frame23("TIT2", Text("After"))),
+               2, L"After"},
+        V2Case{"FrameSizeIsPlain32BitIn23",
+               Tag(3, Frame23("TXXX", std::string(256, 'x')) + Frame23("TPE1", Text("Art"))), 2,
+               L"", L"Art"},
+        V2Case{"FrameSizeIsSynchsafeIn24",
+               Tag(4, Frame24("TXXX", std::string(256, 'x')) + Frame24("TPE1", Text("Art"))), 2,
+               L"", L"Art"},
+        V2Case{"Version22",
+               Tag(2, Frame22("TT2", Text("Old")) + Frame22("TP1", Text("Band")) +
+                          Frame22("TAL", Text("LP")) + Frame22("COM", "\0engd\0Note"s) +
+                          Frame22("TYE", Text("1990"))),
+               2, L"Old", L"Band", L"LP", L"Note", L"1990"},
+        V2Case{"Version22IgnoresFourCharacterIds", Tag(2, Frame22("TIT", Text("x"))), 2, L""},
+        V2Case{"UnknownMajorVersion", Header(5, 0, 20) + Frame23("TIT2", Text("Song")), 1, L""},
+        V2Case{"MajorVersionOne", Header(1, 0, 20) + Frame23("TIT2", Text("Song")), 1, L""},
+        V2Case{"NoId3AtStart", kAudio + Tag(3, Frame23("TIT2", Text("Song"))), 1, L""},
+        V2Case{"LowerCaseMagic", "id3" + Tag(3, Frame23("TIT2", Text("Song"))).substr(3), 1, L""},
+        V2Case{"HeaderCutShort", "ID3\x03"s, 1, L""}),
+    PrintName);
+
+INSTANTIATE_TEST_SUITE_P(
+    TextAndFields, CId3v2TagTest,
+    ::testing::Values(V2Case{"Utf16In23", Tag(3, Frame23("TIT2", "\x01\xFF\xFE\x4B\x6D\xD5\x8B"s)),
+                             2, L"\u6D4B\u8BD5"},
+                      V2Case{"Utf8In24", Tag(4, Frame24("TPE1", "\x03\xE6\xB5\x8B"s)), 2, L"",
+                             L"\u6D4B"},
+                      V2Case{"LegacyGbkIn23", Tag(3, Frame23("TALB", "\0\xB2\xE2\xCA\xD4"s)), 2,
+                             L"", L"", L"\u6D4B\u8BD5"},
+                      V2Case{"CommentIsTheTextNotTheLanguage", Tag(3, Frame23("COMM", "\0eng\0"s)),
+                             2, L"", L"", L"", L""},
+                      V2Case{"CommentAfterDescription",
+                             Tag(3, Frame23("COMM", "\0engiTunNORM\0 000 111"s) +
+                                        Frame23("COMM", "\0eng\0Later"s)),
+                             2, L"", L"", L"", L"000 111"},
+                      V2Case{"YearFromRecordingDate", Tag(4, Frame24("TDRC", Text("2011-05-03"))),
+                             2, L"", L"", L"", L"", L"2011"},
+                      V2Case{"YearFrameWinsOverDate",
+                             Tag(3, Frame23("TDRC", Text("2011")) + Frame23("TYER", Text("1999"))),
+                             2, L"", L"", L"", L"", L"1999"},
+                      V2Case{"EmptyYearFrameStillWins",
+                             Tag(3, Frame23("TDRC", Text("2011")) + Frame23("TYER", "\0"s)), 2, L"",
+                             L"", L"", L"", L""},
+                      V2Case{"DateWithoutFourDigits", Tag(4, Frame24("TDRC", Text("11-05"))), 2,
+                             L"", L"", L"", L"", L""}),
+    PrintName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, CId3v2TagTest,
+    ::testing::Values(
+        V2Case{"ExtendedHeader23",
+               Tag(3, BigEndian(6, 4) + std::string(6, '\0') + Frame23("TIT2", Text("Ext")), 0x40),
+               2, L"Ext"},
+        V2Case{"ExtendedHeader24",
+               Tag(4, Synchsafe(6) + "\x01\x00"s + Frame24("TIT2", Text("Ext")), 0x40), 2, L"Ext"},
+        V2Case{"ExtendedHeaderPastTag",
+               Tag(3, BigEndian(500, 4) + Frame23("TIT2", Text("X")), 0x40), 2, L""},
+        V2Case{"WholeTagUnsynchronisedIn23",
+               Tag(3,
+                   Unsynchronise(Frame23("TIT2", "\x01\xFF\xFE\xFF\x00"s) +
+                                 Frame23("TPE1", Text("Art"))),
+                   0x80),
+               2, L"\u00FF", L"Art"},
+        V2Case{"FrameUnsynchronisedIn24",
+               Tag(4, Frame24("TIT2", Unsynchronise("\x01\xFF\xFE\xFF\x00"s), 0x0002)), 2,
+               L"\u00FF"},
+        V2Case{"TagFlagUnsynchronisesFramesIn24",
+               Tag(4, Frame24("TIT2", Unsynchronise("\x01\xFF\xFE\xFF\x00"s)), 0x80), 2, L"\u00FF"},
+        V2Case{"CompressedFrameIsAbsent",
+               Tag(3, Frame23("TIT2", "\0\0\0\x10xyz"s, 0x0080) + Frame23("TIT2", Text("Plain"))),
+               2, L"Plain"},
+        V2Case{"EncryptedFrameIsAbsent",
+               Tag(4, Frame24("TIT2", "\x80xyz"s, 0x0004) + Frame24("TPE1", Text("A"))), 2, L"",
+               L"A"},
+        V2Case{"GroupedFrame23", Tag(3, Frame23("TIT2", "\x07" + Text("Grp"), 0x0020)), 2, L"Grp"},
+        V2Case{"GroupedWithDataLength24",
+               Tag(4, Frame24("TIT2", "\x07" + Synchsafe(4) + Text("Grp"), 0x0041)), 2, L"Grp"}),
+    PrintName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, CId3v2TagTest,
+    ::testing::Values(
+        V2Case{"TagSizeIsSynchsafe",
+               Header(3, 0, 257) + Frame23("TIT2", Text("In")) +
+                   Frame23("TXXX", std::string(257 - 10 - 3 - 10 - 20, 'x')) +
+                   Frame23("TPE1", Text("Outside tag")) + kAudio,
+               2, L"In"},
+        V2Case{"FrameRunningPastTheTagEndsTheLoop",
+               Tag(3, Frame23("TIT2", Text("Kept")) + "TPE1" + BigEndian(1000, 4) + "\0\0"s +
+                          Text("Lost")),
+               2, L"Kept"},
+        V2Case{"LargestFrameSize",
+               Tag(3, Frame23("TIT2", Text("Kept")) + "TPE1\xFF\xFF\xFF\xFF\0\0"s + Text("A")), 2,
+               L"Kept"},
+        V2Case{"TagSizeBeyondTheFile", Header(3, 0, 0x0FFFFFFF) + Frame23("TIT2", Text("Short")), 2,
+               L"Short"},
+        V2Case{"FileEndsInsideAFrame",
+               Header(3, 0, 1000) + Frame23("TIT2", Text("Whole")) + "TPE1\0\0\0\x50\0\0abc"s, 2,
+               L"Whole"},
+        V2Case{"FileEndsInsideAFrameHeader",
+               Header(3, 0, 1000) + Frame23("TIT2", Text("Whole")) + "TPE"s, 2, L"Whole"},
+        V2Case{"PaddingEndsTheFrames",
+               Tag(3, Frame23("TIT2", Text("Kept")) + std::string(10, '\0') +
+                          Frame23("TPE1", Text("After padding"))),
+               2, L"Kept"}),
+    PrintName);
+
+TEST(CId3v2TagFrameTextTest, GivesTheFirstKeptFrameOfAnIdCaseSensitively) {
+    const std::string file =
+        Tag(4, Frame24("TDRC", Text("2011-05-03")) + Frame24("TIT2", Text("T")));
+    CId3v2Tag tag;
+    ASSERT_EQ(tag.ReadBuffer(AsSpan(file)), 2);
+    EXPECT_EQ(tag.GetFrameText(L"TDRC"), L"2011-05-03");
+    EXPECT_EQ(tag.GetFrameText(L"TIT2"), L"T");
+    EXPECT_EQ(tag.GetFrameText(L"tit2"), L"");
+    EXPECT_EQ(tag.GetFrameText(L"TIT"), L"");
+    EXPECT_EQ(tag.GetFrameText(L""), L"");
+    EXPECT_EQ(tag.GetFrameText(L"TYER"), L"");
+}
+
+TEST(CId3v2TagFileTest, MissingFileOrFolderCannotBeOpened) {
+    TempDir dir;
+    CId3v2Tag tag;
+    EXPECT_EQ(tag.Read(dir / "missing.mp3"), 0);
+    EXPECT_EQ(tag.Read(dir.Path()), 0);
+}
+
+TEST(CId3v2TagFileTest, ANewReadForgetsTheFramesOfTheLastOne) {
+    TempDir dir;
+    CId3v2Tag tag;
+    ASSERT_EQ(tag.Read(dir.WriteFile("a.mp3", Tag(3, Frame23("TIT2", Text("First"))))), 2);
+    EXPECT_EQ(tag.Read(dir.WriteFile("b.mp3", kAudio)), 1);
+    EXPECT_EQ(tag.GetTitle(), L"");
+}
+
+// Frames far beyond the first read window are found through a second read.
+TEST(CId3v2TagFileTest, FindsFramesAfterALargePicture) {
+    TempDir dir;
+    const std::string picture = "\0image/jpeg\0\x03\0"s + std::string(3 * 1024 * 1024, '\xD8');
+    const std::string file =
+        Tag(3, Frame23("TIT2", Text("Before")) + Frame23("APIC", picture) +
+                   Frame23("TPE1", Text("After")) + Frame23("TIT2", Text("No")));
+    CId3v2Tag tag;
+    ASSERT_EQ(tag.Read(dir.WriteFile("big.mp3", file + kAudio)), 2);
+    EXPECT_EQ(tag.GetTitle(), L"Before");
+    EXPECT_EQ(tag.GetArtist(), L"After");
+}
+
+struct FixtureCase {
+    const char* file;
+    int result;
+    std::wstring title;
+};
+
+class BrokenFileTest : public ::testing::TestWithParam<FixtureCase> {};
+
+// Damaged files as found in collections: each is named after its defect.
+TEST_P(BrokenFileTest, ReadsWhatIsThereAndNothingElse) {
+    CId3v2Tag tag;
+    EXPECT_EQ(tag.Read(std::filesystem::path(TAGS_TEST_DATA) / GetParam().file), GetParam().result);
+    EXPECT_EQ(tag.GetTitle(), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BrokenFileTest,
+    ::testing::Values(FixtureCase{"v2_tag_size_beyond_file.mp3", 2, L"Cut"},
+                      FixtureCase{"v2_frame_size_past_tag.mp3", 2, L"Kept"},
+                      FixtureCase{"v2_frame_size_all_bits_set.mp3", 2, L"Kept"},
+                      FixtureCase{"v2_truncated_in_frame_header.mp3", 2, L"Kept"},
+                      FixtureCase{"v2_header_only_five_bytes.mp3", 1, L""},
+                      FixtureCase{"v2_extended_header_size_huge.mp3", 2, L""},
+                      FixtureCase{"v2_compressed_title_frame.mp3", 2, L""}));
+
+} // namespace
