@@ -1,0 +1,38 @@
+#pragma once
+
+#include "effects/CPlasmaRoutine.h"
+#include "res/ui/CDIBSectionLite.h"
+
+#include <QBasicTimer>
+#include <QDialog>
+
+// The About box: the program's name and version over a small plasma picture,
+// and two buttons that hand the project's web page and mail address to the desktop.
+// Each box starts its animation afresh.
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(QWidget* parent);
+    ~CAboutDlg() override;
+
+    // The frame that is shown.
+    const CDIBSectionLite& GetShownPicture() const { return m_pictureB; }
+    bool IsAnimating() const { return m_timer.isActive(); }
+    // One animation step: blends the next plasma frame and asks for it to be drawn.
+    void OnTimer();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void OnAuthorPage();
+    void OnAuthorMail();
+
+    CDIBSectionLite m_pictureA;
+    CDIBSectionLite m_pictureB;
+    CPlasmaRoutine m_plasma;
+    QBasicTimer m_timer;
+};

@@ -1,0 +1,19 @@
+#include "app/CTunebriskApp.h"
+
+#include "app/CTunebriskDlg.h"
+
+CTunebriskApp::CTunebriskApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+CTunebriskApp::~CTunebriskApp() = default;
+
+bool CTunebriskApp::InitInstance() {
+    // The settings key is named, but nothing is ever stored under it: every
+    // start begins from the built-in defaults.
+    setOrganizationName(QStringLiteral("8642"));
+    // Hiding the main window for the wizard must not end the program; only
+    // the end of the main window's run does.
+    setQuitOnLastWindowClosed(false);
+    CTunebriskDlg dialog;
+    dialog.DoModal();
+    return false;
+}

@@ -1,0 +1,129 @@
+#include "app/CTunebriskDlg.h"
+
+#include "about/CAboutDlg.h"
+#include "res/CResources.h"
+#include "res/CStringTable.h"
+#include "res/ResourceIds.h"
+#include "res/ui/CDialogBuilder.h"
+
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kPictureWidth = 436;
+constexpr int kPictureHeight = 160;
+constexpr QPoint kPictureAt{20, 20};
+constexpr int kTickMs = 40;
+constexpr int kBlendLevel = 50;
+
+} // namespace
+
+CTunebriskDlg::CTunebriskDlg(QWidget* parent)
+    : QDialog(parent), m_sourcesPage(this), m_settingsPage(this), m_runPage(this),
+      m_icon(CResources::LoadIcon(ResourceId::AppIcon)) {
+    OnInitDialog();
+}
+
+CTunebriskDlg::~CTunebriskDlg() = default;
+
+void CTunebriskDlg::OnInitDialog() {
+    CDialogBuilder::Build(ResourceId::MainDialog, *this);
+    if (auto* start = CDialogBuilder::Control<QPushButton>(*this, ControlId::Start)) {
+        connect(start, &QPushButton::clicked, this, &CTunebriskDlg::OnStart);
+    }
+    AddAboutItem();
+    const QImage picture = CResources::LoadBitmap(ResourceId::IntroBitmap);
+    m_pictureA.CreateFromPicture(picture, kPictureWidth, kPictureHeight);
+    m_pictureB.CreateFromPicture(picture, kPictureWidth, kPictureHeight);
+    m_plasma.Create(kPictureWidth, kPictureHeight);
+    m_plasma.m_nBlendLevel = kBlendLevel;
+    m_timer.start(kTickMs, this);
+    setWindowIcon(m_icon);
+    // The window is placed before the pages are made, so that they all share its rectangle.
+    CentreOnScreen();
+    m_sourcesPage.Create();
+    m_settingsPage.Create();
+    m_runPage.Create();
+}
+
+void CTunebriskDlg::AddAboutItem() {
+    // Desktops on X11 and Wayland let no program extend a window's system
+    // menu, so the About item lives in the window's context menu instead.
+    const QString text = CStringTable::Load(ResourceId::AboutMenuString);
+    if (text.isEmpty()) {
+        return;
+    }
+    m_systemMenu = new QMenu(this);
+    QAction* about = m_systemMenu->addAction(text);
+    connect(about, &QAction::triggered, this, &CTunebriskDlg::OnAbout);
+}
+
+void CTunebriskDlg::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+int CTunebriskDlg::DoModal() {
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec();
+    return result();
+}
+
+void CTunebriskDlg::OnTimer() {
+    if (!m_pictureA.GetBits() || !m_pictureB.GetBits()) {
+        return;
+    }
+    m_plasma.Render(m_pictureA.GetBits(), m_pictureB.GetBits(), kPictureWidth, kPictureHeight,
+                    kPictureWidth);
+    update(QRect(kPictureAt, QSize(kPictureWidth, kPictureHeight)));
+}
+
+void CTunebriskDlg::OnStart() {
+    m_timer.stop();
+    hide();
+    m_sourcesPage.show();
+}
+
+void CTunebriskDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CTunebriskDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_timer.timerId()) {
+        OnTimer();
+    }
+    QDialog::timerEvent(event);
+}
+
+void CTunebriskDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    m_pictureB.Draw(painter, kPictureAt);
+}
+
+void CTunebriskDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_timer.start(kTickMs, this);
+}
+
+void CTunebriskDlg::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_systemMenu) {
+        m_systemMenu->popup(event->globalPos());
+    }
+    event->accept();
+}

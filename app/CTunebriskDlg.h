@@ -1,0 +1,65 @@
+#pragma once
+
+#include "effects/CPlasmaRoutine.h"
+#include "pages/CxFirstDlg.h"
+#include "pages/CxSecondDlg.h"
+#include "pages/CxThirdDlg.h"
+#include "res/ui/CDIBSectionLite.h"
+
+#include <QBasicTimer>
+#include <QDialog>
+#include <QIcon>
+
+class QMenu;
+
+// The main (introduction) window: an animated plasma picture, a short
+// description, and the three step pages of the wizard, which it owns.
+class CTunebriskDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CTunebriskDlg(QWidget* parent = nullptr);
+    ~CTunebriskDlg() override;
+
+    // Shows the window and returns when its run ends: on "退出", Escape, the
+    // close box, or a step page being closed. Hiding the window for the
+    // wizard does not end the run.
+    int DoModal();
+
+    CxFirstDlg& GetSourcesPage() { return m_sourcesPage; }
+    CxSecondDlg& GetSettingsPage() { return m_settingsPage; }
+    CxThirdDlg& GetRunPage() { return m_runPage; }
+
+    // The frame that is shown.
+    const CDIBSectionLite& GetShownPicture() const { return m_pictureB; }
+    bool IsAnimating() const { return m_timer.isActive(); }
+    // The menu that offers the About box (the window's context menu).
+    QMenu* GetSystemMenu() const { return m_systemMenu; }
+
+    // One animation step: blends the next plasma frame and asks for it to be drawn.
+    void OnTimer();
+    // "开始": stops the animation and hands over to the sources page.
+    void OnStart();
+    void OnAbout();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void AddAboutItem();
+    void CentreOnScreen();
+
+    CDIBSectionLite m_pictureA;
+    CDIBSectionLite m_pictureB;
+    CPlasmaRoutine m_plasma;
+    CxFirstDlg m_sourcesPage;
+    CxSecondDlg m_settingsPage;
+    CxThirdDlg m_runPage;
+    QIcon m_icon;
+    QBasicTimer m_timer;
+    QMenu* m_systemMenu = nullptr;
+};
