@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -119,6 +120,11 @@ struct MusicCase {
     const wchar_t* path;
     bool isMusic;
 };
+
+// Names the case by its path in test listings.
+void PrintTo(const MusicCase& c, std::ostream* out) {
+    *out << platform::WideToUtf8(c.path);
+}
 
 class CTrackOrganizerMusicFile : public ::testing::TestWithParam<MusicCase> {};
 
