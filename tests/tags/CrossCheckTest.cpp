@@ -1,0 +1,237 @@
+#include "platform/LegacyCodePage.h"
+#include "platform/TextCodec.h"
+#include "tags/CId3v1Tag.h"
+#include "tags/CId3v2Tag.h"
+#include "tags/Id3Text.h"
+#include "tests/support/TempDir.h"
+
+#include <commentsframe.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <id3v1tag.h>
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <string>
+#include <textidentificationframe.h>
+
+// Files tagged by independent writers (mutagen, id3lib's id3v2, ffmpeg) are
+// read by our readers and by TagLib, and compared field by field.
+namespace {
+
+namespace fs = std::filesystem;
+
+// Expectations about legacy text assume the default code page.
+const bool kDefaultCodePage = setenv("TUNEBRISK_CODEPAGE", "GB18030", 1) == 0;
+
+std::string Quote(const std::string& arg) {
+    std::string out = "'";
+    for (char ch : arg) {
+        out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return out + "'";
+}
+
+bool RunShell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool HasTool(const std::string& tool) {
+    return RunShell("command -v " + Quote(tool));
+}
+
+// The Python that runs mid3v2 is the one that has mutagen.
+std::string MutagenPython() {
+    std::ifstream script("/usr/bin/mid3v2");
+    std::string line;
+    std::getline(script, line);
+    return line.rfind("#!", 0) == 0 ? line.substr(2) : "python3";
+}
+
+// The differences between TagLib and our readers that are meant, in one
+// place. Everything else must agree exactly.
+//  1. Text stored with encoding 0 (all ID3v1 text, and ID3v2 text frames whose
+//     encoding byte is 0) is legacy code page text to us and Latin-1 to
+//     TagLib. TagLib's Latin-1 characters are turned back into their bytes and
+//     decoded with our legacy decoder before comparing.
+//  2. We trim white space at both ends; TagLib's ID3v2 text keeps it.
+//  3. TagLib gives the year as a number, 0 when there is none; we give text,
+//     the leading four digits of the recording date when there is no year
+//     frame.
+//  4. TagLib's wide text holds characters beyond U+FFFF as two UTF-16 units
+//     even where wchar_t is 32 bits; its UTF-8 text is compared instead.
+//  5. TagLib prefers a comment frame with an empty description; we take the
+//     first comment frame. The fixtures hold one comment frame each.
+std::wstring AsOurs(const TagLib::String& text, bool legacy) {
+    const std::wstring wide = legacy ? platform::DecodeLegacyText(text.to8Bit(false))
+                                     : platform::Utf8ToWide(text.to8Bit(true));
+    return tags::TrimTagSpace(wide);
+}
+
+std::wstring YearAsOurs(unsigned year) {
+    return year == 0 ? L"" : std::to_wstring(year);
+}
+
+bool FrameIsLegacy(TagLib::ID3v2::Tag& tag, const char* id) {
+    const TagLib::ID3v2::FrameList& frames = tag.frameListMap()[id];
+    if (frames.isEmpty()) {
+        return false;
+    }
+    if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frames.front())) {
+        return text->textEncoding() == TagLib::String::Latin1;
+    }
+    if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frames.front())) {
+        return comment->textEncoding() == TagLib::String::Latin1;
+    }
+    return false;
+}
+
+struct CrossCase {
+    const char* name;
+    const char* tool;
+    // Tags the file named by the placeholder {} (already quoted).
+    std::string command;
+    std::wstring title; // what the writer was asked to store
+    bool hasV2;
+    bool hasV1;
+};
+
+std::string PrintName(const ::testing::TestParamInfo<CrossCase>& info) {
+    return info.param.name;
+}
+
+class CrossCheckTest : public ::testing::TestWithParam<CrossCase> {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempDir>();
+        s_silent = s_dir->Path() / "silent.mp3";
+        if (HasTool("ffmpeg")) {
+            RunShell("ffmpeg -nostdin -loglevel error -f lavfi -i anullsrc=r=44100:cl=mono -t 0.2 "
+                     "-q:a 9 -id3v2_version 0 " +
+                     Quote(s_silent.string()));
+        }
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    static std::unique_ptr<TempDir> s_dir;
+    static fs::path s_silent;
+};
+
+std::unique_ptr<TempDir> CrossCheckTest::s_dir;
+fs::path CrossCheckTest::s_silent;
+
+void CompareV2(const fs::path& file, TagLib::ID3v2::Tag& theirs) {
+    CId3v2Tag ours;
+    ASSERT_EQ(ours.Read(file), 2);
+    EXPECT_EQ(ours.GetTitle(), AsOurs(theirs.title(), FrameIsLegacy(theirs, "TIT2")));
+    EXPECT_EQ(ours.GetArtist(), AsOurs(theirs.artist(), FrameIsLegacy(theirs, "TPE1")));
+    EXPECT_EQ(ours.GetAlbum(), AsOurs(theirs.album(), FrameIsLegacy(theirs, "TALB")));
+    EXPECT_EQ(ours.GetComment(), AsOurs(theirs.comment(), FrameIsLegacy(theirs, "COMM")));
+    EXPECT_EQ(ours.GetYear(), YearAsOurs(theirs.year()));
+}
+
+void CompareV1(const fs::path& file, TagLib::ID3v1::Tag& theirs) {
+    CId3v1Tag ours;
+    ASSERT_EQ(ours.Read(file), 2);
+    EXPECT_EQ(ours.GetTitle(), AsOurs(theirs.title(), true));
+    EXPECT_EQ(ours.GetArtist(), AsOurs(theirs.artist(), true));
+    EXPECT_EQ(ours.GetAlbum(), AsOurs(theirs.album(), true));
+    EXPECT_EQ(ours.GetComment(), AsOurs(theirs.comment(), true));
+    EXPECT_EQ(ours.GetYear(), YearAsOurs(theirs.year()));
+}
+
+TEST_P(CrossCheckTest, OurReadersAgreeWithTagLib) {
+    const CrossCase& c = GetParam();
+    ASSERT_TRUE(kDefaultCodePage);
+    if (!HasTool("ffmpeg") || !fs::exists(s_silent)) {
+        GTEST_SKIP() << "ffmpeg is needed to make the audio to tag";
+    }
+    if (!HasTool(c.tool)) {
+        GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    const fs::path file = s_dir->Path() / (std::string(c.name) + ".mp3");
+    fs::copy_file(s_silent, file, fs::copy_options::overwrite_existing);
+    std::string command = c.command;
+    command.replace(command.find("{}"), 2, Quote(file.string()));
+    ASSERT_TRUE(RunShell(command)) << command;
+
+    TagLib::MPEG::File theirs(file.c_str(), false);
+    ASSERT_TRUE(theirs.isValid());
+    ASSERT_EQ(theirs.hasID3v2Tag(), c.hasV2);
+    ASSERT_EQ(theirs.hasID3v1Tag(), c.hasV1);
+    CId3v2Tag v2;
+    EXPECT_EQ(v2.Read(file), c.hasV2 ? 2 : 1);
+    if (c.hasV2) {
+        CompareV2(file, *theirs.ID3v2Tag());
+        EXPECT_EQ(v2.GetTitle(), c.title);
+    }
+    CId3v1Tag v1;
+    EXPECT_EQ(v1.Read(file), c.hasV1 ? 2 : 1);
+    if (c.hasV1) {
+        CompareV1(file, *theirs.ID3v1Tag());
+        if (!c.hasV2) {
+            EXPECT_EQ(v1.GetTitle(), c.title);
+        }
+    }
+}
+
+std::string Mutagen(const std::string& frames, int version) {
+    const std::string script =
+        "import sys\n"
+        "from mutagen.id3 import ID3, TIT2, TPE1, TALB, COMM, TYER, TDRC, APIC\n"
+        "t = ID3()\n" +
+        frames + "t.save(sys.argv[1], v1=0, v2_version=" + std::to_string(version) + ")\n";
+    return Quote(MutagenPython()) + " -c " + Quote(script) + " {}";
+}
+
+const std::string kGbkTitle = "\xB2\xE2\xCA\xD4"; // 测试 in GBK
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, CrossCheckTest,
+    ::testing::Values(
+        CrossCase{"Mid3v2Version24Utf8", "mid3v2",
+                  "mid3v2 -t '\xE6\xB5\x8B\xE8\xAF\x95 Title' -a 'K\xC3\xBCnstler' -A Album "
+                  "-c 'A comment' -y 2011-03-04 {}",
+                  L"\u6D4B\u8BD5 Title", true, false},
+        CrossCase{"MutagenVersion23Utf16WithPicture", "mid3v2",
+                  Mutagen("t.add(APIC(encoding=1, mime='image/png', type=3, desc='', "
+                          "data=b'\\x89PNG' * 30000))\n"
+                          "t.add(TIT2(encoding=1, text='\\u6b4c \\U0001F600'))\n"
+                          "t.add(TPE1(encoding=1, text='Artist'))\n"
+                          "t.add(TALB(encoding=1, text='Album \\u00e9'))\n"
+                          "t.add(COMM(encoding=1, lang='eng', desc='', text='Fine'))\n"
+                          "t.add(TYER(encoding=1, text='1999'))\n",
+                          3),
+                  L"\u6B4C \U0001F600", true, false},
+        CrossCase{"MutagenVersion23Latin1", "mid3v2",
+                  Mutagen("t.add(TIT2(encoding=0, text='Caf\\u00e9'))\n"
+                          "t.add(TPE1(encoding=0, text='Band'))\n"
+                          "t.add(COMM(encoding=0, lang='eng', desc='', text='x'))\n",
+                          3),
+                  // 0xE9 alone is no character of the default code page.
+                  L"Caf\uFFFD", true, false},
+        CrossCase{"MutagenVersion24Utf16BigEndian", "mid3v2",
+                  Mutagen("t.add(TIT2(encoding=2, text='Big \\u4e2d'))\n"
+                          "t.add(TDRC(encoding=2, text='2020-01-02'))\n",
+                          4),
+                  L"Big \u4E2D", true, false},
+        CrossCase{"Id3v2ToolLegacyBytesBothTags", "id3v2",
+                  "id3v2 -t " + kGbkTitle + " -a Art -A Alb -c Cmt -y 1999 {}", L"\u6D4B\u8BD5",
+                  true, true},
+        CrossCase{"Id3v2ToolVersion1Only", "id3v2",
+                  "id3v2 -1 -t " + kGbkTitle + " -a 'Some Artist' -A Alb -y 2001 {}",
+                  L"\u6D4B\u8BD5", false, true},
+        CrossCase{"FfmpegVersion24", "ffmpeg",
+                  "f={}; ffmpeg -nostdin -loglevel error -i \"$f\" -c copy -metadata "
+                  "title='\xE6\xA0\x87\xE9\xA2\x98' -metadata artist=Art -metadata album=Alb "
+                  "-metadata date=2003 -f mp3 -y \"$f.new\" && mv \"$f.new\" \"$f\"",
+                  L"\u6807\u9898", true, false},
+        CrossCase{"FfmpegVersion23WithVersion1", "ffmpeg",
+                  "f={}; ffmpeg -nostdin -loglevel error -i \"$f\" -c copy -metadata "
+                  "title='Plain Title' -metadata artist='\xE6\xA0\x87' -metadata date=2004 "
+                  "-id3v2_version 3 -write_id3v1 1 -f mp3 -y \"$f.new\" && mv \"$f.new\" \"$f\"",
+                  L"Plain Title", true, true}),
+    PrintName);
+
+} // namespace
