@@ -269,6 +269,18 @@ TEST_F(PathListTest, MissingFolderAddsNothingAndTheRunGoesOn) {
     EXPECT_TRUE(sink.lines.empty());
 }
 
+TEST_F(PathListTest, FolderGivenWithATrailingSeparatorGivesPlainPaths) {
+    Touch(tmp / "src" / "sub" / "a.mp3");
+    Touch(tmp / "src" / "b.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder((tmp / "src").native() + "/");
+    // Paths compare by their parts, so the doubled separator is looked for
+    // in the file itself.
+    EXPECT_EQ(ReadUnits(ListPath()).find(u"//"), std::u16string::npos);
+    EXPECT_EQ(Collected(), (std::vector<fs::path>{(tmp / "src" / "b.mp3").native(),
+                                                  (tmp / "src" / "sub" / "a.mp3").native()}));
+}
+
 TEST_F(PathListTest, SymbolicLinksAreNeitherFollowedNorCollected) {
     const fs::path root = tmp / "src";
     Touch(root / "a" / "song.mp3");
