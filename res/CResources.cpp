@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <array>
+#include <map>
 
 // The resource data lives in this static library; registering it from here
 // keeps the linker from dropping it from the programs that use it.
@@ -16,7 +17,17 @@ static void RegisterResourceData() {
 
 QImage CResources::LoadBitmap(int bitmapId) {
     RegisterResourceData();
-    return QImage(QStringLiteral(":/pictures/bitmap%1.png").arg(bitmapId));
+    // The three step pages share one banner; decoding it once shortens the start.
+    static std::map<int, QImage> decoded;
+    const auto found = decoded.find(bitmapId);
+    if (found != decoded.end()) {
+        return found->second;
+    }
+    QImage image(QStringLiteral(":/pictures/bitmap%1.png").arg(bitmapId));
+    if (!image.isNull()) {
+        decoded.emplace(bitmapId, image);
+    }
+    return image;
 }
 
 QIcon CResources::LoadIcon(int iconId) {
