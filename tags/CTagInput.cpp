@@ -7,7 +7,7 @@ namespace {
 
 // One read of this size takes the tag header together with the text frames of
 // a typical tag, and costs little more than a read of ten bytes.
-constexpr std::size_t kWindowSize = 4096;
+constexpr std::size_t kWindowSize = 1024;
 // A large request is read in pieces, so that a size claimed by a damaged file
 // never allocates more than the data actually present (at most twice).
 constexpr std::size_t kFirstChunk = 64 * 1024;
@@ -16,10 +16,7 @@ constexpr std::size_t kFirstChunk = 64 * 1024;
 
 bool CTagInput::OpenFile(const std::filesystem::path& path) {
     m_isFile = true;
-    // Our window does the buffering; a stream buffer would only copy twice.
-    m_file.rdbuf()->pubsetbuf(nullptr, 0);
-    m_file.open(path, std::ios::in | std::ios::binary);
-    return m_file.is_open();
+    return m_file.Open(path);
 }
 
 void CTagInput::OpenMemory(std::span<const std::uint8_t> bytes) {
@@ -50,14 +47,11 @@ std::optional<std::uint64_t> CTagInput::Size() {
     if (!m_isFile) {
         return m_memory.size();
     }
-    m_file.clear();
-    m_file.seekg(0, std::ios::end);
-    const std::streamoff end = m_file.tellg();
-    if (!m_file || end < 0) {
+    const std::optional<std::uint64_t> size = m_file.Size();
+    if (!size) {
         m_failed = true;
-        return std::nullopt;
     }
-    return static_cast<std::uint64_t>(end);
+    return size;
 }
 
 bool CTagInput::WindowHolds(std::uint64_t offset, std::size_t count) const {
@@ -76,26 +70,19 @@ void CTagInput::FillWindow(std::uint64_t offset, std::size_t count) {
     m_window.clear();
     m_windowStart = offset;
     m_windowAtEnd = true;
-    m_file.clear();
-    m_file.seekg(static_cast<std::streamoff>(offset));
-    if (!m_file) {
-        m_failed = true;
-        return;
-    }
     const std::size_t wanted = std::max(count, kWindowSize);
     std::size_t chunk = std::min(wanted, kFirstChunk);
     while (m_window.size() < wanted) {
         const std::size_t have = m_window.size();
         m_window.resize(have + chunk);
-        m_file.read(reinterpret_cast<char*>(m_window.data() + have),
-                    static_cast<std::streamsize>(chunk));
-        const std::size_t got = static_cast<std::size_t>(m_file.gcount());
-        m_window.resize(have + got);
-        if (m_file.bad()) {
+        const std::optional<std::size_t> got =
+            m_file.ReadAt(offset + have, std::span<std::uint8_t>(m_window).subspan(have));
+        m_window.resize(have + got.value_or(0));
+        if (!got) {
             m_failed = true;
             return;
         }
-        if (got < chunk) {
+        if (*got < chunk) {
             return;
         }
         chunk = std::min(wanted - m_window.size(), m_window.size());

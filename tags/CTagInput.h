@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/CReadOnlyFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <vector>
@@ -37,7 +38,7 @@ private:
 
     bool m_isFile = false;
     bool m_failed = false;
-    std::ifstream m_file;
+    platform::CReadOnlyFile m_file;
     std::span<const std::uint8_t> m_memory;
     std::vector<std::uint8_t> m_window;
     std::uint64_t m_windowStart = 0;

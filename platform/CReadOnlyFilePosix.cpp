@@ -1,0 +1,52 @@
+#include "platform/CReadOnlyFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+CReadOnlyFile::~CReadOnlyFile() {
+    if (IsOpen()) {
+        ::close(static_cast<int>(m_handle));
+    }
+}
+
+bool CReadOnlyFile::Open(const std::filesystem::path& path) {
+    if (IsOpen()) {
+        ::close(static_cast<int>(m_handle));
+    }
+    m_handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return IsOpen();
+}
+
+std::optional<std::size_t> CReadOnlyFile::ReadAt(std::uint64_t offset,
+                                                 std::span<std::uint8_t> data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t got = ::pread(static_cast<int>(m_handle), data.data() + done,
+                                    data.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::optional<std::uint64_t> CReadOnlyFile::Size() const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(m_handle), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+} // namespace platform
