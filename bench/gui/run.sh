@@ -9,7 +9,7 @@ build=$(realpath "${1:-build}")
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -s "$build" <<'SCRIPT'
 set -euo pipefail
 build=$1
-for run in 1 2 3; do
+for run in 1 2 3 4 5; do
   "$build/bench/gui/bench_gui_first_frame" "$(date +%s%N)" | grep launch
 done
 
