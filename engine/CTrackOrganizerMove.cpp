@@ -2,7 +2,9 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 
@@ -12,15 +14,78 @@ namespace {
 
 constexpr std::wstring_view kOtherFolderName = L"其他";
 
-enum class MoveOutcome { Planned, Fallback, Failed };
+using NativeChar = fs::path::value_type;
+using NativeView = std::basic_string_view<NativeChar>;
 
-// True when the candidate names something strictly below the folder. Both are
-// compared in their lexical normal form, so ".." anywhere in a name that was
-// typed into a rule is resolved before the test.
+constexpr NativeChar kSeparators[] = {NativeChar('/'), fs::path::preferred_separator,
+                                      NativeChar(0)};
+constexpr NativeChar kDot[] = {NativeChar('.'), NativeChar(0)};
+constexpr NativeChar kDotDot[] = {NativeChar('.'), NativeChar('.'), NativeChar(0)};
+
+// True when every part of the text between separators is an ordinary name:
+// none empty, none naming the current or the parent folder.
+bool HasOnlyPlainParts(NativeView text) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find_first_of(kSeparators, start);
+        const NativeView part = text.substr(start, end - start);
+        if (part.empty() || part == kDot || part == kDotDot) {
+            return false;
+        }
+        if (end == NativeView::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+// The quick test for what planning builds: the folder is the target folder
+// or ordinary names below it, and the file name is one ordinary name.
+bool IsPlainlyBelow(const fs::path& target, const fs::path& folder, const fs::path& name) {
+    const NativeView base = target.native();
+    NativeView rest = folder.native();
+    if (!HasOnlyPlainParts(name.native()) ||
+        name.native().find_first_of(kSeparators) != NativeView::npos || !rest.starts_with(base)) {
+        return false;
+    }
+    rest.remove_prefix(base.size());
+    if (rest.empty()) {
+        return true;
+    }
+    const bool baseEndsInSeparator =
+        !base.empty() && NativeView(kSeparators).find(base.back()) != NativeView::npos;
+    if (!baseEndsInSeparator) {
+        if (NativeView(kSeparators).find(rest.front()) == NativeView::npos) {
+            return false;
+        }
+        rest.remove_prefix(1);
+    }
+    return HasOnlyPlainParts(rest);
+}
+
+// The full test for anything else: true when the candidate names something
+// strictly below the folder once both are in their lexical normal form, so
+// ".." anywhere in a name typed into a rule is resolved first.
 bool LiesBelow(const fs::path& folder, const fs::path& candidate) {
     const fs::path relative =
         candidate.lexically_normal().lexically_relative(folder.lexically_normal());
     return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+bool LiesAtOrBelow(const fs::path& folder, const fs::path& candidate) {
+    return candidate.lexically_normal() == folder.lexically_normal() ||
+           LiesBelow(folder, candidate);
+}
+
+// Empty when the destination, or the folder that would have to be made for
+// it, is not inside the target folder.
+fs::path PlannedDestination(const fs::path& target, const TrackEntry& entry) {
+    const fs::path name = platform::WideToPath(entry.newFileName);
+    fs::path planned = entry.destinationFolder / name;
+    if (IsPlainlyBelow(target, entry.destinationFolder, name) ||
+        (LiesAtOrBelow(target, entry.destinationFolder) && LiesBelow(target, planned))) {
+        return planned;
+    }
+    return {};
 }
 
 bool IsSameFile(const fs::path& a, const fs::path& b) {
@@ -31,7 +96,7 @@ bool IsSameFile(const fs::path& a, const fs::path& b) {
 // A file that already stands where it is to go (a library sorted a second
 // time) counts as moved and is left alone.
 bool MoveOrKeep(const fs::path& from, const fs::path& to) {
-    if (from.lexically_normal() == to.lexically_normal()) {
+    if (from.native() == to.native()) {
         return true;
     }
     const std::error_code ec = platform::MoveFileNoReplace(from, to);
@@ -75,11 +140,7 @@ fs::path CTrackOrganizer::GetOtherFolder() const {
 }
 
 fs::path CTrackOrganizer::GetPlannedDestination(const TrackEntry& entry) const {
-    const fs::path planned = entry.destinationFolder / platform::WideToPath(entry.newFileName);
-    if (!LiesBelow(GetTargetBase(), planned)) {
-        return {};
-    }
-    return planned;
+    return PlannedDestination(GetTargetBase(), entry);
 }
 
 fs::path CTrackOrganizer::GetFallbackDestination(const TrackEntry& entry) const {
@@ -98,27 +159,14 @@ void CTrackOrganizer::MoveTracks() {
         if (IsStopRequested()) {
             return;
         }
-        MoveOutcome outcome = MoveOutcome::Failed;
-        const fs::path planned = GetPlannedDestination(*entry);
-        const bool folderInside =
-            entry->destinationFolder.lexically_normal() == target.lexically_normal() ||
-            LiesBelow(target, entry->destinationFolder);
-        if (!planned.empty() && folderInside && knownFolders.Ensure(entry->destinationFolder) &&
+        const fs::path planned = PlannedDestination(target, *entry);
+        if (!planned.empty() && knownFolders.Ensure(entry->destinationFolder) &&
             MoveOrKeep(entry->sourcePath, planned)) {
-            outcome = MoveOutcome::Planned;
-        } else if (MoveOrKeep(entry->sourcePath, GetFallbackDestination(*entry))) {
-            outcome = MoveOutcome::Fallback;
-        }
-        switch (outcome) {
-        case MoveOutcome::Planned:
             PostLog(SuccessLine(entry->sourcePath, platform::PathToWide(entry->destinationFolder)));
-            break;
-        case MoveOutcome::Fallback:
+        } else if (MoveOrKeep(entry->sourcePath, otherFolder / entry->sourcePath.filename())) {
             PostLog(SuccessLine(entry->sourcePath, otherFolderText));
-            break;
-        case MoveOutcome::Failed:
+        } else {
             PostLog(FailureLine(entry->sourcePath));
-            break;
         }
     }
 }

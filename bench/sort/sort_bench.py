@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""Times `tunebrisk-cli sort` against the syscall floor of the same job.
+
+    sort_bench.py ratio  --gen GEN_CORPUS --floor FLOOR_C --cli CLI [--files N] [--runs R] [--work DIR]
+    sort_bench.py growth --gen GEN_CORPUS --cli CLI [--sizes 100000,1000000] [--work DIR]
+
+ratio:  makes one corpus of N files, then for each run copies its source tree
+        twice (not timed) and times the floor and the whole sort on the fresh
+        copies, one right after the other. Prints the medians and their ratio.
+growth: one corpus per size, one timed sort each under /usr/bin/time -v.
+        Prints the time ratio of the largest to the smallest size and the
+        peak memory per file.
+
+Corpora are kept in the work folder and reused when they are already there.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+
+def make_corpus(gen, files, work):
+    corpus = os.path.join(work, f"corpus-{files}")
+    if not os.path.exists(os.path.join(corpus, "corpus.json")):
+        print(f"making a corpus of {files} files in {corpus} ...", flush=True)
+        subprocess.run(["/usr/bin/python3", gen, str(files), corpus, "--force"], check=True,
+                       stdout=subprocess.DEVNULL)
+    return os.path.join(corpus, "src")
+
+
+def fresh_copy(src, dest):
+    if os.path.exists(dest):
+        shutil.rmtree(dest)
+    subprocess.run(["cp", "-a", src, dest], check=True)
+
+
+def timed(cmd, env=None):
+    """Wall time of one command; a non-zero exit is reported, not fatal, since
+    the floor exits 1 when any file of the messy corpus fails to move."""
+    start = time.perf_counter()
+    result = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, env=env, text=True)
+    seconds = time.perf_counter() - start
+    if result.returncode != 0:
+        last = result.stderr.strip().splitlines()[-1:] or [""]
+        print(f"  {os.path.basename(cmd[0])} exited {result.returncode}: {last[0]}", flush=True)
+    return seconds
+
+
+def sort_command(cli, src, target, rule="Artist|Album"):
+    return [cli, "sort", "--target", target, "--folder-rule", rule, src]
+
+
+def cli_env(work):
+    # A temporary folder of its own, so the path list file of a sort that is
+    # running elsewhere on the machine is never touched.
+    tmp = os.path.join(work, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    return dict(os.environ, TMPDIR=tmp)
+
+
+def run_ratio(args):
+    src = make_corpus(args.gen, args.files, args.work)
+    floor = os.path.join(args.work, "floor")
+    subprocess.run(["gcc", "-O2", "-o", floor, args.floor], check=True)
+    env = cli_env(args.work)
+    floor_times, cli_times = [], []
+    for run in range(args.runs):
+        runs = {}
+        for name in ("floor", "cli"):
+            root = os.path.join(args.work, f"run-{name}")
+            shutil.rmtree(root, ignore_errors=True)
+            os.makedirs(root)
+            fresh_copy(src, os.path.join(root, "src"))
+            # The floor needs its target to exist; both sides get one.
+            os.makedirs(os.path.join(root, "target"))
+            runs[name] = root
+        # Alternate the order so that neither side always runs second.
+        order = ("floor", "cli") if run % 2 == 0 else ("cli", "floor")
+        for name in order:
+            root = runs[name]
+            if name == "floor":
+                floor_times.append(timed([floor, os.path.join(root, "src"),
+                                          os.path.join(root, "target")]))
+            else:
+                cli_times.append(timed(sort_command(args.cli, os.path.join(root, "src"),
+                                                    os.path.join(root, "target")), env))
+        print(f"run {run + 1}: floor {floor_times[-1]:.3f} s, sort {cli_times[-1]:.3f} s",
+              flush=True)
+        for root in runs.values():
+            shutil.rmtree(root)
+    f, c = statistics.median(floor_times), statistics.median(cli_times)
+    print(f"files {args.files}: floor {f:.3f} s, sort {c:.3f} s (medians of {args.runs}), "
+          f"ratio {c / f:.2f}x (target <= 2x)")
+
+
+def time_v(cmd, env):
+    result = subprocess.run(["/usr/bin/time", "-v"] + cmd, check=True, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True)
+    wall = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+):([\d.]+)", result.stderr)
+    rss = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
+    hours, minutes, seconds = (float(g) if g else 0.0 for g in wall.groups())
+    return hours * 3600 + minutes * 60 + seconds, int(rss.group(1))
+
+
+def run_growth(args):
+    sizes = [int(s) for s in args.sizes.split(",")]
+    env = cli_env(args.work)
+    results = {}
+    for size in sizes:
+        src = make_corpus(args.gen, size, args.work)
+        root = os.path.join(args.work, "run-growth")
+        shutil.rmtree(root, ignore_errors=True)
+        os.makedirs(root)
+        fresh_copy(src, os.path.join(root, "src"))
+        seconds, rss_kb = time_v(sort_command(args.cli, os.path.join(root, "src"),
+                                              os.path.join(root, "target")), env)
+        shutil.rmtree(root)
+        results[size] = seconds
+        print(f"files {size}: sort {seconds:.2f} s, peak memory {rss_kb} KB, "
+              f"{rss_kb * 1024 / size:.0f} bytes per file (target < 1024)", flush=True)
+    small, large = sizes[0], sizes[-1]
+    print(f"time {large} / {small}: {results[large] / results[small]:.2f}x "
+          f"(target <= {large / small * 1.2:.0f}x)")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    ap.add_argument("mode", choices=["ratio", "growth"])
+    ap.add_argument("--gen", required=True, help="path of gen_corpus.py")
+    ap.add_argument("--floor", help="path of floor.c (ratio mode)")
+    ap.add_argument("--cli", required=True, help="path of tunebrisk-cli")
+    ap.add_argument("--files", type=int, default=20000)
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--sizes", default="100000,1000000")
+    ap.add_argument("--work", default="sort-bench-work", help="work folder (one filesystem)")
+    args = ap.parse_args()
+    args.work = os.path.abspath(args.work)
+    os.makedirs(args.work, exist_ok=True)
+    if args.mode == "ratio":
+        if not args.floor:
+            ap.error("ratio mode needs --floor")
+        run_ratio(args)
+    else:
+        run_growth(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
