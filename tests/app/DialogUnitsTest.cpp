@@ -3,6 +3,7 @@
 
 #include <QFontInfo>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -12,6 +13,12 @@ struct UnitCase {
     QRect units;
     QRect pixels;
 };
+
+// Readable test names instead of a byte dump of the case.
+void PrintTo(const UnitCase& c, std::ostream* os) {
+    *os << c.baseWidth << "x" << c.baseHeight << " base, (" << c.units.x() << "," << c.units.y()
+        << "," << c.units.width() << "," << c.units.height() << ") units";
+}
 
 class DialogUnitConversion : public testing::TestWithParam<UnitCase> {};
 
