@@ -98,12 +98,25 @@ void CPlasmaRoutine::Render(const std::uint32_t* source, std::uint32_t* destinat
     const int columns = m_width < rowLength ? m_width : rowLength;
     if (rows > 0 && columns > 0 && source != nullptr && destination != nullptr) {
         if (m_nBlendLevel >= 0 && m_nBlendLevel <= 256) {
-            BlendRowsWeighted(source, destination, rows, columns, rowLength);
+            const PlasmaBlend::Job job{m_frame.get(), m_width,     m_palette.data(),
+                                       source,        destination, rows,
+                                       columns,       rowLength,   m_nBlendLevel};
+            if (!PlasmaBlend::Run(m_blendPath, job)) {
+                BlendRowsWeighted(source, destination, rows, columns, rowLength);
+            }
         } else {
             BlendRows(source, destination, rows, columns, rowLength);
         }
     }
     NextFrame();
+}
+
+bool CPlasmaRoutine::SetBlendPath(PlasmaBlend::Path path) {
+    if (!PlasmaBlend::Supports(path)) {
+        return false;
+    }
+    m_blendPath = path;
+    return true;
 }
 
 // The blend channel by channel, for a level outside 0 to 256 set by a caller.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/PlasmaBlend.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,12 @@ public:
                 int pictureHeight, int rowLength);
 
     int m_nBlendLevel = 255;
+
+    // The blend runs on the quickest path the processor offers; every path
+    // gives the same pixels. False, keeping the current path, when the
+    // processor or the build cannot run the one asked for.
+    bool SetBlendPath(PlasmaBlend::Path path);
+    PlasmaBlend::Path GetBlendPath() const { return m_blendPath; }
 
     // Read access for checks and tools.
     int GetWidth() const { return m_width; }
@@ -62,4 +70,5 @@ private:
     std::int32_t m_frameStep4 = 3;
     std::int32_t m_frameStep1 = 1;
     std::int32_t m_frameStep2 = -2;
+    PlasmaBlend::Path m_blendPath = PlasmaBlend::Fastest();
 };

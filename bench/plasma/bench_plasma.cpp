@@ -1,6 +1,7 @@
 // Times one plasma Render of the introduction picture against a plain copy of
 // the same pixels, both measured in this run, and prints the ratio.
 #include "effects/CPlasmaRoutine.h"
+#include "effects/PlasmaBlend.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,18 +37,37 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-} // namespace
+struct PathName {
+    PlasmaBlend::Path path;
+    const char* name;
+};
 
-int main() {
-    std::vector<std::uint32_t> source(kPixels);
-    for (std::size_t i = 0; i < kPixels; ++i) {
-        source[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
+constexpr PathName kPaths[] = {{PlasmaBlend::Path::Portable, "portable"},
+                               {PlasmaBlend::Path::Avx2, "avx2"},
+                               {PlasmaBlend::Path::Avx512, "avx512"}};
+
+const char* NameOf(PlasmaBlend::Path path) {
+    for (const PathName& entry : kPaths) {
+        if (entry.path == path) {
+            return entry.name;
+        }
     }
-    std::vector<std::uint32_t> destination(kPixels, 0);
+    return "?";
+}
+
+// The median time of one Render on the given blend path, with a memcpy timed in
+// alternating batches so that both see the same load on the machine.
+struct Timing {
+    double renderNs;
+    double copyNs;
+};
+
+Timing Measure(PlasmaBlend::Path path, const std::vector<std::uint32_t>& source,
+               std::vector<std::uint32_t>& destination) {
     CPlasmaRoutine plasma;
+    plasma.SetBlendPath(path);
     plasma.Create(kWidth, kHeight);
     plasma.m_nBlendLevel = 50;
-
     auto render = [&](int i) {
         plasma.Render(source.data(), destination.data(), kWidth, kHeight, kWidth);
         g_sink = g_sink + destination[static_cast<std::size_t>(i) % kPixels];
@@ -56,7 +76,6 @@ int main() {
         std::memcpy(destination.data(), source.data(), kPixels * sizeof(std::uint32_t));
         g_sink = g_sink + destination[static_cast<std::size_t>(i) % kPixels];
     };
-
     NanosecondsPerPass(render);
     NanosecondsPerPass(copy);
     std::vector<double> renderTimes;
@@ -65,13 +84,32 @@ int main() {
         renderTimes.push_back(NanosecondsPerPass(render));
         copyTimes.push_back(NanosecondsPerPass(copy));
     }
-    const double renderNs = Median(renderTimes);
-    const double copyNs = Median(copyTimes);
-    std::printf("picture      %d x %d (%zu bytes)\n", kWidth, kHeight,
-                kPixels * sizeof(std::uint32_t));
-    std::printf("render       %.1f us (median of %d batches of %d)\n", renderNs / 1000.0, kBatches,
-                kIterations);
-    std::printf("memcpy       %.1f us\n", copyNs / 1000.0);
-    std::printf("ratio        %.2fx (target <= 10x)\n", renderNs / copyNs);
+    return {Median(renderTimes), Median(copyTimes)};
+}
+
+} // namespace
+
+int main() {
+    std::vector<std::uint32_t> source(kPixels);
+    for (std::size_t i = 0; i < kPixels; ++i) {
+        source[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
+    }
+    std::vector<std::uint32_t> destination(kPixels, 0);
+    std::printf("picture      %d x %d (%zu bytes), medians of %d batches of %d\n", kWidth, kHeight,
+                kPixels * sizeof(std::uint32_t), kBatches, kIterations);
+    for (const PathName& entry : kPaths) {
+        if (entry.path == PlasmaBlend::Fastest() || !PlasmaBlend::Supports(entry.path)) {
+            continue;
+        }
+        const Timing timing = Measure(entry.path, source, destination);
+        std::printf("%-12s render %.1f us, memcpy %.1f us, ratio %.2fx\n", entry.name,
+                    timing.renderNs / 1000.0, timing.copyNs / 1000.0,
+                    timing.renderNs / timing.copyNs);
+    }
+    const Timing timing = Measure(PlasmaBlend::Fastest(), source, destination);
+    std::printf("render       %.1f us (%s, the path Render takes here)\n", timing.renderNs / 1000.0,
+                NameOf(PlasmaBlend::Fastest()));
+    std::printf("memcpy       %.1f us\n", timing.copyNs / 1000.0);
+    std::printf("ratio        %.2fx (target <= 10x)\n", timing.renderNs / timing.copyNs);
     return 0;
 }
