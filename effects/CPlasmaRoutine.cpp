@@ -78,12 +78,14 @@ CPlasmaRoutine::~CPlasmaRoutine() = default;
 void CPlasmaRoutine::Create(int width, int height) {
     m_frame.reset();
     m_columnSums.reset();
+    m_rowSums.reset();
     m_rowColours.reset();
     const int w = width > 0 ? width : 0;
     const int h = height > 0 ? height : 0;
     const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     m_frame = std::make_unique<std::uint8_t[]>(size);
     m_columnSums = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(w));
+    m_rowSums = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(h));
     m_rowColours = std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(w));
     m_height = h;
     m_width = w;
@@ -197,24 +199,36 @@ void CPlasmaRoutine::FillGradient(std::uint32_t fromColour, std::uint32_t toColo
 
 void CPlasmaRoutine::NextFrame() {
     // The column waves restart from the same phases on every row, so their sum
-    // depends on the column alone and is worked out once per frame. Only the
-    // low 8 bits of the four-wave sum are kept, so byte sums suffice.
-    const int width = m_width;
+    // depends on the column alone, and the row waves' sum on the row alone;
+    // each is worked out once per frame. Only the low 8 bits of the four-wave
+    // sum are kept, so byte sums suffice. The positions are kept in locals
+    // while the sums are written, which could otherwise alias them.
+    std::uint8_t p3 = m_a3;
+    std::uint8_t p4 = m_a4;
     std::uint8_t* columnSums = m_columnSums.get();
-    m_p3 = m_a3;
-    m_p4 = m_a4;
-    for (int x = 0; x < width; ++x) {
-        columnSums[x] = static_cast<std::uint8_t>(m_cosine[m_p3] + m_cosine[m_p4]);
-        m_p3 = static_cast<std::uint8_t>(m_p3 + m_columnStep3);
-        m_p4 = static_cast<std::uint8_t>(m_p4 + m_columnStep4);
+    for (int x = 0; x < m_width; ++x) {
+        columnSums[x] = static_cast<std::uint8_t>(m_cosine[p3] + m_cosine[p4]);
+        p3 = static_cast<std::uint8_t>(p3 + m_columnStep3);
+        p4 = static_cast<std::uint8_t>(p4 + m_columnStep4);
     }
-    m_p1 = m_a1;
-    m_p2 = m_a2;
+    std::uint8_t p1 = m_a1;
+    std::uint8_t p2 = m_a2;
+    std::uint8_t* rowSums = m_rowSums.get();
     for (int y = 0; y < m_height; ++y) {
-        const auto rowSum = static_cast<std::uint8_t>(m_cosine[m_p1] + m_cosine[m_p2]);
-        AddToRow(m_frame.get() + static_cast<std::size_t>(y) * width, columnSums, rowSum, width);
-        m_p1 = static_cast<std::uint8_t>(m_p1 + m_rowStep1);
-        m_p2 = static_cast<std::uint8_t>(m_p2 + m_rowStep2);
+        rowSums[y] = static_cast<std::uint8_t>(m_cosine[p1] + m_cosine[p2]);
+        p1 = static_cast<std::uint8_t>(p1 + m_rowStep1);
+        p2 = static_cast<std::uint8_t>(p2 + m_rowStep2);
+    }
+    m_p1 = p1;
+    m_p2 = p2;
+    m_p3 = p3;
+    m_p4 = p4;
+    const PlasmaBlend::Fill fill{m_frame.get(), m_width, m_height, rowSums, columnSums};
+    if (!PlasmaBlend::Run(m_blendPath, fill)) {
+        for (int y = 0; y < m_height; ++y) {
+            AddToRow(m_frame.get() + static_cast<std::size_t>(y) * m_width, columnSums, rowSums[y],
+                     m_width);
+        }
     }
     m_a1 = static_cast<std::uint8_t>(m_a1 + m_frameStep1);
     m_a2 = static_cast<std::uint8_t>(m_a2 + m_frameStep2);

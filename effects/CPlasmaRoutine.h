@@ -53,6 +53,8 @@ private:
     std::unique_ptr<std::uint8_t[]> m_frame;
     // Low byte of the sum of the two column waves per column, refreshed by each frame.
     std::unique_ptr<std::uint8_t[]> m_columnSums;
+    // Low byte of the sum of the two row waves per row, likewise.
+    std::unique_ptr<std::uint8_t[]> m_rowSums;
     // Palette colours times the blend level: red and blue in the low half, green in the high.
     std::array<std::uint64_t, 256> m_weightedPalette{};
     // The weighted colours of the row being blended.

@@ -41,18 +41,27 @@ PLASMA_AVX2 __m256i BlendEight(__m256i c, __m256i s, __m256i d, __m256i level) {
         kept);
 }
 
+// Gathers are slow on many processors, so the colours of a stretch of the row
+// are looked up one by one into a small buffer that the vector blend then reads.
 PLASMA_AVX2 void BlendRowAvx2(const std::uint8_t* indices, const std::uint32_t* palette,
                               const std::uint32_t* source, std::uint32_t* destination, int columns,
                               int level) {
+    constexpr int kStretch = 64;
+    alignas(32) std::uint32_t colours[kStretch];
     const __m256i levels = _mm256_set1_epi16(static_cast<short>(level));
-    const auto* table = reinterpret_cast<const int*>(palette);
     int x = 0;
-    for (; x + 8 <= columns; x += 8) {
-        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + x));
-        const __m256i c = _mm256_i32gather_epi32(table, _mm256_cvtepu8_epi32(eight), 4);
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
-        auto* out = reinterpret_cast<__m256i*>(destination + x);
-        _mm256_storeu_si256(out, BlendEight(c, s, _mm256_loadu_si256(out), levels));
+    while (x + 8 <= columns) {
+        const int count = (columns - x < kStretch ? columns - x : kStretch) & ~7;
+        for (int i = 0; i < count; ++i) {
+            colours[i] = palette[indices[x + i]];
+        }
+        for (int i = 0; i < count; i += 8) {
+            const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(colours + i));
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + i));
+            auto* out = reinterpret_cast<__m256i*>(destination + x + i);
+            _mm256_storeu_si256(out, BlendEight(c, s, _mm256_loadu_si256(out), levels));
+        }
+        x += count;
     }
     for (; x < columns; ++x) {
         destination[x] = BlendPixel(palette[indices[x]], source[x], destination[x],
@@ -82,9 +91,10 @@ PLASMA_AVX512 __m512i LookUp(__m512i indices, const __m512i (&table)[4]) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
 }
 
-PLASMA_AVX512 __mmask16 PixelMask(int remaining) {
-    return remaining >= 16 ? static_cast<__mmask16>(0xFFFF)
-                           : static_cast<__mmask16>((1u << remaining) - 1u);
+// The blue, green and red bytes of the first pixels of a group of 16.
+PLASMA_AVX512 __mmask64 ColourBytes(int remaining) {
+    const auto all = static_cast<__mmask64>(0x7777777777777777ull);
+    return remaining >= 16 ? all : all & ((static_cast<__mmask64>(1) << (4 * remaining)) - 1u);
 }
 
 PLASMA_AVX512 __mmask64 IndexMask(int remaining) {
@@ -92,13 +102,13 @@ PLASMA_AVX512 __mmask64 IndexMask(int remaining) {
                            : (static_cast<__mmask64>(1) << remaining) - 1u;
 }
 
-// Blends 16 pixels whose colours are given as red and blue lanes and green lanes.
+// Blends 16 pixels whose colours are given as red and blue lanes and green
+// lanes. The fourth byte of each destination pixel is left out of the store.
 PLASMA_AVX512 void BlendSixteen(__m512i redBlueColour, __m512i greenColour,
                                 const std::uint32_t* source, std::uint32_t* destination,
-                                __mmask16 mask, __m512i level) {
+                                __mmask64 colourBytes, __m512i level) {
     const __m512i lowBytes = _mm512_set1_epi32(0x00FF00FF);
-    const __m512i s = _mm512_maskz_loadu_epi32(mask, source);
-    const __m512i d = _mm512_maskz_loadu_epi32(mask, destination);
+    const __m512i s = _mm512_maskz_loadu_epi8(colourBytes, source);
     const __m512i redBlue =
         _mm512_mullo_epi16(_mm512_sub_epi16(redBlueColour, _mm512_and_si512(s, lowBytes)), level);
     const __m512i green =
@@ -109,9 +119,7 @@ PLASMA_AVX512 void BlendSixteen(__m512i redBlueColour, __m512i greenColour,
         green, _mm512_and_si512(s, _mm512_set1_epi32(static_cast<int>(0xFF00FF00u))));
     const __m512i colour =
         _mm512_mask_blend_epi8(static_cast<__mmask64>(0x2222222222222222ull), redBlueSum, greenSum);
-    const __m512i pixel =
-        _mm512_mask_blend_epi8(static_cast<__mmask64>(0x8888888888888888ull), colour, d);
-    _mm512_mask_storeu_epi32(destination, mask, pixel);
+    _mm512_mask_storeu_epi8(destination, colourBytes, colour);
 }
 
 PLASMA_AVX512 void BlendRowAvx512(const std::uint8_t* indices, const ChannelTables& tables,
@@ -140,7 +148,7 @@ PLASMA_AVX512 void BlendRowAvx512(const std::uint8_t* indices, const ChannelTabl
                 _mm512_maskz_permutex2var_epi8(redBlueBytes, blue, redBlueAt, red);
             const __m512i greenColour = _mm512_maskz_permutexvar_epi8(firstBytes, greenAt, green);
             BlendSixteen(redBlueColour, greenColour, source + group, destination + group,
-                         PixelMask(columns - group), level);
+                         ColourBytes(columns - group), level);
             redBlueAt = _mm512_add_epi8(redBlueAt, nextGroup);
             greenAt = _mm512_add_epi8(greenAt, _mm512_set1_epi32(16));
         }
@@ -169,6 +177,35 @@ PLASMA_AVX512 void BlendAvx512(const PlasmaBlend::Job& job) {
         const std::size_t pixels = static_cast<std::size_t>(y) * job.rowLength;
         BlendRowAvx512(job.frame + static_cast<std::size_t>(y) * job.frameWidth, tables,
                        job.source + pixels, job.destination + pixels, job.columns, level);
+    }
+}
+
+PLASMA_AVX2 void FillAvx2(const PlasmaBlend::Fill& fill) {
+    for (int y = 0; y < fill.height; ++y) {
+        std::uint8_t* row = fill.frame + static_cast<std::size_t>(y) * fill.width;
+        const __m256i rowSum = _mm256_set1_epi8(static_cast<char>(fill.rowSums[y]));
+        int x = 0;
+        for (; x + 32 <= fill.width; x += 32) {
+            const __m256i columns =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fill.columnSums + x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x),
+                                _mm256_add_epi8(columns, rowSum));
+        }
+        for (; x < fill.width; ++x) {
+            row[x] = static_cast<std::uint8_t>(fill.rowSums[y] + fill.columnSums[x]);
+        }
+    }
+}
+
+PLASMA_AVX512 void FillAvx512(const PlasmaBlend::Fill& fill) {
+    for (int y = 0; y < fill.height; ++y) {
+        std::uint8_t* row = fill.frame + static_cast<std::size_t>(y) * fill.width;
+        const __m512i rowSum = _mm512_set1_epi8(static_cast<char>(fill.rowSums[y]));
+        for (int x = 0; x < fill.width; x += 64) {
+            const __mmask64 mask = IndexMask(fill.width - x);
+            const __m512i columns = _mm512_maskz_loadu_epi8(mask, fill.columnSums + x);
+            _mm512_mask_storeu_epi8(row + x, mask, _mm512_add_epi8(columns, rowSum));
+        }
     }
 }
 
@@ -205,6 +242,19 @@ bool PlasmaBlend::Run(Path path, const Job& job) {
         BlendAvx512(job);
     } else {
         BlendAvx2(job);
+    }
+    return true;
+}
+
+bool PlasmaBlend::Run(Path path, const Fill& fill) {
+    if (path == Path::Portable || !Supports(path) || fill.width <= 0 || fill.height <= 0 ||
+        fill.frame == nullptr || fill.rowSums == nullptr || fill.columnSums == nullptr) {
+        return false;
+    }
+    if (path == Path::Avx512) {
+        FillAvx512(fill);
+    } else {
+        FillAvx2(fill);
     }
     return true;
 }

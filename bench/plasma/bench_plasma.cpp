@@ -15,8 +15,12 @@ namespace {
 constexpr int kWidth = 436;
 constexpr int kHeight = 160;
 constexpr std::size_t kPixels = static_cast<std::size_t>(kWidth) * kHeight;
-constexpr int kBatches = 15;
-constexpr int kIterations = 400;
+// Many short batches rather than a few long ones: on a busy machine a batch
+// that another process interrupts is an outlier the median leaves out, while a
+// long batch is almost always interrupted, the slower of the two passes more
+// often than the quicker one.
+constexpr int kBatches = 401;
+constexpr int kIterations = 20;
 
 using Clock = std::chrono::steady_clock;
 
