@@ -1,7 +1,7 @@
 #include "effects/PlasmaBlend.h"
 
-// Processors and compilers without a vector blend of ours: the plain blend is
-// the only path.
+// Processors and compilers without vector code of ours: the plain blend and
+// frame fill are the only path.
 
 bool PlasmaBlend::Supports(Path path) {
     return path == Path::Portable;
@@ -12,5 +12,9 @@ PlasmaBlend::Path PlasmaBlend::Fastest() {
 }
 
 bool PlasmaBlend::Run(Path, const Job&) {
+    return false;
+}
+
+bool PlasmaBlend::Run(Path, const Fill&) {
     return false;
 }
