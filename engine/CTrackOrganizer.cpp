@@ -16,20 +16,26 @@
 namespace {
 
 constexpr std::wstring_view kPathListName = L"fileList8642.log";
-constexpr std::wstring_view kMusicExtension = L"mp3";
+constexpr std::string_view kMusicExtension = "mp3";
 constexpr char16_t kRecordEnd = u'\n';
-constexpr wchar_t kSeparator = static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+constexpr char16_t kSeparator = static_cast<char16_t>(std::filesystem::path::preferred_separator);
 
-wchar_t ToLowerAscii(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::wstring_view text, std::wstring_view lowerCase) {
-    if (text.size() != lowerCase.size()) {
+// The extension is ASCII and no byte of a multi-byte UTF-8 sequence is, so
+// the test gives the same answer on a system path as on its wide text.
+template <class Char> bool HasMusicExtension(std::basic_string_view<Char> path) {
+    const std::size_t dot = path.rfind(Char('.'));
+    // A path without any "." has no extension at all, even when the whole
+    // path happens to read "mp3".
+    if (dot == std::basic_string_view<Char>::npos ||
+        path.size() - dot - 1 != kMusicExtension.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (ToLowerAscii(text[i]) != lowerCase[i]) {
+    for (std::size_t i = 0; i < kMusicExtension.size(); ++i) {
+        Char c = path[dot + 1 + i];
+        if (c >= Char('A') && c <= Char('Z')) {
+            c = static_cast<Char>(c - Char('A') + Char('a'));
+        }
+        if (c != Char(kMusicExtension[i])) {
             return false;
         }
     }
@@ -143,30 +149,24 @@ std::wstring CTrackOrganizer::GetExtension(const std::wstring& path) {
 }
 
 bool CTrackOrganizer::IsMusicFile(const std::wstring& path) {
-    // A path without any "." has no extension at all, even when the whole
-    // path happens to read "mp3".
-    const std::size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos) {
-        return false;
-    }
-    return EqualsIgnoringAsciiCase(std::wstring_view(path).substr(dot + 1), kMusicExtension);
+    return HasMusicExtension(std::wstring_view(path));
 }
 
 bool CTrackOrganizer::AddFile(const std::filesystem::path& path) {
-    const std::wstring text = platform::PathToWide(path);
-    if (text.empty() || !IsMusicFile(text)) {
+    const platform::NativeView text = path.native();
+    if (text.empty() || !HasMusicExtension(text)) {
         return false;
     }
     return AppendRecord({}, text);
 }
 
-bool CTrackOrganizer::AppendRecord(std::u16string_view folderUnits, const std::wstring& rest) {
+bool CTrackOrganizer::AppendRecord(std::u16string_view folderUnits, platform::NativeView rest) {
+    m_record.assign(folderUnits);
+    platform::AppendNativeAsUtf16(m_record, rest);
     // A POSIX name may hold a line feed, which would split the record into
     // two paths when the file is read back; such a file is left where it is.
-    if (folderUnits.find(kRecordEnd) != std::u16string_view::npos ||
-        rest.find(L'\n') != std::wstring::npos) {
-        PostLog(L"已跳过名称中含换行符的文件: " +
-                ShowLineFeeds(platform::Utf16ToWide(folderUnits) + rest));
+    if (m_record.find(kRecordEnd) != std::u16string::npos) {
+        PostLog(L"已跳过名称中含换行符的文件: " + ShowLineFeeds(platform::Utf16ToWide(m_record)));
         return false;
     }
     // After a failed write the file may end in a partial record; nothing more
@@ -175,8 +175,6 @@ bool CTrackOrganizer::AppendRecord(std::u16string_view folderUnits, const std::w
         m_pathListHealthy = false;
         return false;
     }
-    m_record.assign(folderUnits);
-    m_record += platform::WideToUtf16(rest);
     m_record.push_back(kRecordEnd);
     if (const std::error_code ec = WriteRecord(m_pathListFile, m_record)) {
         m_pathListHealthy = false;
@@ -194,11 +192,12 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
     if (ec) {
         return;
     }
-    std::wstring prefix = platform::PathToWide(folder);
+    // The folder's part of every record, converted once for all its files.
+    std::u16string prefix;
+    platform::AppendNativeAsUtf16(prefix, folder.native());
     if (!prefix.empty() && prefix.back() != kSeparator) {
         prefix += kSeparator;
     }
-    const std::u16string prefixUnits = platform::WideToUtf16(prefix);
     for (const platform::FolderEntry& entry : entries) {
         if (IsStopRequested() || !m_pathListHealthy) {
             return;
@@ -214,9 +213,8 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
         }
         // The extension lies in the entry's name, so testing the name is
         // testing the full path.
-        const std::wstring name = platform::PathToWide(entry.name);
-        if (IsMusicFile(name)) {
-            AppendRecord(prefixUnits, name);
+        if (HasMusicExtension(platform::NativeView(entry.name))) {
+            AppendRecord(prefix, entry.name);
         }
     }
 }

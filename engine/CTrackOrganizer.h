@@ -3,6 +3,7 @@
 #include "engine/CTrackList.h"
 #include "engine/TagFields.h"
 #include "platform/CFile.h"
+#include "platform/PathText.h"
 
 #include <atomic>
 #include <cstdint>
@@ -79,7 +80,7 @@ public:
 private:
     // Writes one record: the folder part, already in UTF-16, then the rest
     // of the path. The folder scan converts each folder's path only once.
-    bool AppendRecord(std::u16string_view folderUnits, const std::wstring& rest);
+    bool AppendRecord(std::u16string_view folderUnits, platform::NativeView rest);
 
     bool m_id3v2First = false;
     std::filesystem::path m_pathListPath;

@@ -7,8 +7,11 @@
 namespace platform {
 
 struct FolderEntry {
-    std::filesystem::path name; // the entry's own name, no folder part
-    bool isFolder = false;      // a real folder; a link to a folder is not one
+    // The entry's own name, no folder part, in the system's own form: a
+    // listing can hold many thousands of names, and a parsed path for each
+    // would cost several times the name itself.
+    std::filesystem::path::string_type name;
+    bool isFolder = false; // a real folder; a link to a folder is not one
     bool isHidden = false;
     bool isSystem = false;
     bool isSymlink = false;

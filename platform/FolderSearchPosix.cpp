@@ -17,15 +17,9 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-struct RawEntry {
-    std::string name;
-    bool isFolder = false;
-    bool isSymlink = false;
-};
-
 // Most file systems give the entry type with the name; only when one does not
 // is the entry looked at itself, without following a link.
-bool ClassifyEntry(DIR* dir, const dirent& entry, RawEntry& out) {
+bool ClassifyEntry(DIR* dir, const dirent& entry, FolderEntry& out) {
     unsigned char type = entry.d_type;
     if (type == DT_UNKNOWN) {
         struct stat info {};
@@ -52,7 +46,7 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, std::er
         ec.assign(errno, std::generic_category());
         return {};
     }
-    std::vector<RawEntry> raw;
+    std::vector<FolderEntry> entries;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(dir.get());
@@ -62,11 +56,12 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, std::er
         if (IsDotEntry(entry->d_name)) {
             continue;
         }
-        RawEntry item{entry->d_name};
+        FolderEntry item{entry->d_name};
+        item.isHidden = entry->d_name[0] == '.';
         // An entry that vanished between the listing and the look at it is
         // simply no longer there.
         if (ClassifyEntry(dir.get(), *entry, item)) {
-            raw.push_back(std::move(item));
+            entries.push_back(std::move(item));
         }
     }
     if (errno != 0) {
@@ -74,15 +69,8 @@ std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder, std::er
         return {};
     }
     // std::string compares as unsigned bytes, which gives the byte order.
-    std::sort(raw.begin(), raw.end(),
-              [](const RawEntry& a, const RawEntry& b) { return a.name < b.name; });
-    std::vector<FolderEntry> entries;
-    entries.reserve(raw.size());
-    for (RawEntry& item : raw) {
-        const bool hidden = item.name[0] == '.';
-        entries.push_back(FolderEntry{std::filesystem::path(std::move(item.name)), item.isFolder,
-                                      hidden, false, item.isSymlink});
-    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
 }
 

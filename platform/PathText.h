@@ -2,11 +2,20 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // The one place where a path turns into the engine's wide text and back.
 namespace platform {
 
+// A path or a name in the system's own form, as path::native() gives it.
+using NativeText = std::filesystem::path::string_type;
+using NativeView = std::basic_string_view<std::filesystem::path::value_type>;
+
 std::wstring PathToWide(const std::filesystem::path& path);
 std::filesystem::path WideToPath(const std::wstring& text);
+
+// Appends the same UTF-16 units as WideToUtf16(PathToWide(native)), for the
+// path list file, without making the wide text first.
+void AppendNativeAsUtf16(std::u16string& out, NativeView native);
 
 } // namespace platform

@@ -13,4 +13,8 @@ std::filesystem::path WideToPath(const std::wstring& text) {
     return std::filesystem::path(WideToUtf8(text));
 }
 
+void AppendNativeAsUtf16(std::u16string& out, NativeView native) {
+    AppendUtf8AsUtf16(out, native);
+}
+
 } // namespace platform

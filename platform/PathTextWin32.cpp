@@ -11,4 +11,11 @@ std::filesystem::path WideToPath(const std::wstring& text) {
     return std::filesystem::path(text);
 }
 
+void AppendNativeAsUtf16(std::u16string& out, NativeView native) {
+    out.reserve(out.size() + native.size());
+    for (wchar_t unit : native) {
+        out.push_back(static_cast<char16_t>(unit));
+    }
+}
+
 } // namespace platform

@@ -105,6 +105,16 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+void AppendUtf16(std::u16string& out, char32_t c) {
+    if (c > 0xFFFF) {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
 // Reads the next code point of wide text. Where wchar_t holds UTF-16 units a
 // surrogate pair is joined; a lone surrogate is returned as it is.
 char32_t NextWide(std::wstring_view text, std::size_t& i) {
@@ -162,15 +172,23 @@ std::u16string WideToUtf16(std::wstring_view text) {
         if (c > kMaxCodePoint) {
             c = kReplacement;
         }
-        if (c > 0xFFFF) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
+        AppendUtf16(out, c);
     }
     return out;
+}
+
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size());
+    while (!bytes.empty()) {
+        char32_t c = 0;
+        std::size_t used = DecodeOne(bytes, c);
+        if (used == 0) {
+            c = kEscapeBase + static_cast<unsigned char>(bytes[0]);
+            used = 1;
+        }
+        AppendUtf16(out, c);
+        bytes.remove_prefix(used);
+    }
 }
 
 std::wstring Utf16ToWide(std::u16string_view units) {

@@ -18,5 +18,8 @@ std::string WideToUtf8(std::wstring_view text);
 // escaped bytes above) are written as single units and read back unchanged.
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view units);
+// Appends the UTF-16 form of UTF-8 bytes, the same units as
+// WideToUtf16(Utf8ToWide(bytes)) without the wide text in between.
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes);
 
 } // namespace platform

@@ -52,7 +52,7 @@ TEST(ListFolder, GivesEveryEntryOnceInByteOrderWithItsKind) {
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(entries[i].name.native(), expected[i].name);
+        EXPECT_EQ(entries[i].name, expected[i].name);
         EXPECT_EQ(entries[i].isFolder, expected[i].isFolder);
         EXPECT_EQ(entries[i].isHidden, expected[i].isHidden);
         EXPECT_EQ(entries[i].isSymlink, expected[i].isSymlink);

@@ -39,6 +39,9 @@ TEST_P(TextCodecRoundTrip, BytesWideAndUtf16AgreeBothWays) {
     EXPECT_EQ(WideToUtf8(c.wide), c.bytes);
     EXPECT_EQ(WideToUtf16(c.wide), c.units);
     EXPECT_EQ(Utf16ToWide(c.units), c.wide);
+    std::u16string appended = u"/x/";
+    platform::AppendUtf8AsUtf16(appended, c.bytes);
+    EXPECT_EQ(appended, u"/x/" + c.units);
 }
 
 INSTANTIATE_TEST_SUITE_P(
