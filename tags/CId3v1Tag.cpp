@@ -36,7 +36,9 @@ void CopyField(tags::CByteReader& reader, std::array<std::uint8_t, N>& field) {
 }
 
 template <std::size_t N> std::wstring FieldText(const std::array<std::uint8_t, N>& field) {
-    return tags::TrimTagSpace(tags::DecodeLegacyField(field));
+    std::wstring text = tags::DecodeLegacyField(field);
+    tags::TrimTagSpaceInPlace(text);
+    return text;
 }
 
 } // namespace

@@ -1,22 +1,12 @@
 #include "tags/CId3v2Tag.h"
 
 #include "tags/CTagInput.h"
+#include "tags/Id3Text.h"
 #include "tags/Id3v2FrameReader.h"
 
 #include <algorithm>
 
 namespace {
-
-// Text of the first frame with this id in a list of kept frames.
-const tags::Id3v2Frame* FindIn(const std::vector<tags::Id3v2Frame>& frames, std::string_view id) {
-    if (id.size() < 4) {
-        return nullptr;
-    }
-    auto it = std::find_if(frames.begin(), frames.end(), [&](const tags::Id3v2Frame& frame) {
-        return std::equal(frame.id.begin(), frame.id.end(), id.begin());
-    });
-    return it == frames.end() ? nullptr : &*it;
-}
 
 bool IsAsciiDigit(wchar_t ch) {
     return ch >= L'0' && ch <= L'9';
@@ -27,7 +17,7 @@ bool IsAsciiDigit(wchar_t ch) {
 int CId3v2Tag::Read(const std::filesystem::path& path) {
     tags::CTagInput input;
     if (!input.OpenFile(path)) {
-        m_frames.clear();
+        m_frames.Clear();
         return 0;
     }
     return ReadInput(input);
@@ -40,7 +30,7 @@ int CId3v2Tag::ReadBuffer(std::span<const std::uint8_t> bytes) {
 }
 
 int CId3v2Tag::ReadInput(tags::CTagInput& input) {
-    m_frames.clear();
+    m_frames.Clear();
     const std::optional<tags::Id3v2Header> header = tags::ReadId3v2Header(input);
     if (input.Failed()) {
         return 0;
@@ -48,12 +38,20 @@ int CId3v2Tag::ReadInput(tags::CTagInput& input) {
     if (!header) {
         return 1;
     }
-    m_frames = tags::ReadId3v2Frames(input, *header);
+    tags::ReadId3v2Frames(input, *header, m_frames);
     return 2;
 }
 
-const tags::Id3v2Frame* CId3v2Tag::FindFrame(std::string_view id) const {
-    return FindIn(m_frames, id);
+std::wstring CId3v2Tag::FrameText(std::string_view id) const {
+    const tags::Id3v2Frame* frame = m_frames.Find(id);
+    if (frame == nullptr) {
+        return {};
+    }
+    const std::span<const std::uint8_t> content = m_frames.Content(*frame);
+    std::wstring text =
+        id == "COMM" ? tags::DecodeCommentFrame(content) : tags::DecodeTextFrame(content);
+    tags::TrimTagSpaceInPlace(text);
+    return text;
 }
 
 std::wstring CId3v2Tag::GetFrameText(const std::wstring& id) const {
@@ -61,31 +59,34 @@ std::wstring CId3v2Tag::GetFrameText(const std::wstring& id) const {
         std::any_of(id.begin(), id.begin() + 4, [](wchar_t ch) { return ch <= 0 || ch > 0x7F; })) {
         return {};
     }
-    const std::string narrow(id.begin(), id.begin() + 4);
-    const tags::Id3v2Frame* frame = FindFrame(narrow);
-    return frame ? frame->text : std::wstring();
+    char narrow[4];
+    std::copy(id.begin(), id.begin() + 4, narrow);
+    return FrameText(std::string_view(narrow, 4));
 }
 
+// The getters name their frame with narrow text: a wide literal would make a
+// std::wstring, and an allocation, on every call.
 std::wstring CId3v2Tag::GetTitle() const {
-    return GetFrameText(L"TIT2");
+    return FrameText("TIT2");
 }
 std::wstring CId3v2Tag::GetArtist() const {
-    return GetFrameText(L"TPE1");
+    return FrameText("TPE1");
 }
 std::wstring CId3v2Tag::GetAlbum() const {
-    return GetFrameText(L"TALB");
+    return FrameText("TALB");
 }
 std::wstring CId3v2Tag::GetComment() const {
-    return GetFrameText(L"COMM");
+    return FrameText("COMM");
 }
 
 std::wstring CId3v2Tag::GetYear() const {
-    if (FindFrame("TYER") != nullptr) {
-        return GetFrameText(L"TYER");
+    if (m_frames.Find("TYER") != nullptr) {
+        return FrameText("TYER");
     }
-    const std::wstring date = GetFrameText(L"TDRC");
+    std::wstring date = FrameText("TDRC");
     if (date.size() >= 4 && std::all_of(date.begin(), date.begin() + 4, IsAsciiDigit)) {
-        return date.substr(0, 4);
+        date.resize(4);
+        return date;
     }
     return {};
 }

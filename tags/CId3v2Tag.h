@@ -1,22 +1,16 @@
 #pragma once
 
-#include <array>
+#include "tags/CId3v2FrameList.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace tags {
 class CTagInput;
-
-// One frame as the reader keeps it: the four-character id (ID3v2.2 ids are
-// kept under their ID3v2.3 names) and the frame's text, already decoded.
-struct Id3v2Frame {
-    std::array<char, 4> id{};
-    std::wstring text;
-};
-} // namespace tags
+}
 
 // Reads the ID3v2 tag (versions 2.2, 2.3 and 2.4) at the start of a file. Only
 // the frames behind the five tag fields are read; every other frame, such as a
@@ -42,7 +36,7 @@ public:
 
 private:
     int ReadInput(tags::CTagInput& input);
-    const tags::Id3v2Frame* FindFrame(std::string_view id) const;
+    std::wstring FrameText(std::string_view id) const;
 
-    std::vector<tags::Id3v2Frame> m_frames;
+    tags::CId3v2FrameList m_frames;
 };

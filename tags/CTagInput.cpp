@@ -5,9 +5,6 @@
 namespace tags {
 namespace {
 
-// One read of this size takes the tag header together with the text frames of
-// a typical tag, and costs little more than a read of ten bytes.
-constexpr std::size_t kWindowSize = 1024;
 // A large request is read in pieces, so that a size claimed by a damaged file
 // never allocates more than the data actually present (at most twice).
 constexpr std::size_t kFirstChunk = 64 * 1024;
@@ -39,8 +36,7 @@ std::span<const std::uint8_t> CTagInput::Fetch(std::uint64_t offset, std::size_t
         return {};
     }
     const std::size_t start = static_cast<std::size_t>(offset - m_windowStart);
-    return std::span<const std::uint8_t>(m_window).subspan(
-        start, std::min(count, m_window.size() - start));
+    return m_window.subspan(start, std::min(count, m_window.size() - start));
 }
 
 std::optional<std::uint64_t> CTagInput::Size() {
@@ -67,17 +63,28 @@ bool CTagInput::WindowHolds(std::uint64_t offset, std::size_t count) const {
 }
 
 void CTagInput::FillWindow(std::uint64_t offset, std::size_t count) {
-    m_window.clear();
     m_windowStart = offset;
+    if (count > kWindowSize) {
+        FillLargeWindow(offset, count);
+        return;
+    }
+    const std::optional<std::size_t> got = m_file.ReadAt(offset, m_small);
+    m_window = std::span<const std::uint8_t>(m_small).first(got.value_or(0));
+    m_failed = m_failed || !got;
+    m_windowAtEnd = !got || *got < m_small.size();
+}
+
+void CTagInput::FillLargeWindow(std::uint64_t offset, std::size_t count) {
+    m_large.clear();
     m_windowAtEnd = true;
-    const std::size_t wanted = std::max(count, kWindowSize);
-    std::size_t chunk = std::min(wanted, kFirstChunk);
-    while (m_window.size() < wanted) {
-        const std::size_t have = m_window.size();
-        m_window.resize(have + chunk);
+    std::size_t chunk = std::min(count, kFirstChunk);
+    while (m_large.size() < count) {
+        const std::size_t have = m_large.size();
+        m_large.resize(have + chunk);
         const std::optional<std::size_t> got =
-            m_file.ReadAt(offset + have, std::span<std::uint8_t>(m_window).subspan(have));
-        m_window.resize(have + got.value_or(0));
+            m_file.ReadAt(offset + have, std::span<std::uint8_t>(m_large).subspan(have));
+        m_large.resize(have + got.value_or(0));
+        m_window = m_large;
         if (!got) {
             m_failed = true;
             return;
@@ -85,7 +92,7 @@ void CTagInput::FillWindow(std::uint64_t offset, std::size_t count) {
         if (*got < chunk) {
             return;
         }
-        chunk = std::min(wanted - m_window.size(), m_window.size());
+        chunk = std::min(count - m_large.size(), m_large.size());
     }
     m_windowAtEnd = false;
 }

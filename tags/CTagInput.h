@@ -2,6 +2,7 @@
 
 #include "platform/CReadOnlyFile.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,14 +34,24 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    // One read of this size takes the tag header together with the text
+    // frames of a typical tag, and costs little more than a read of ten bytes.
+    static constexpr std::size_t kWindowSize = 1024;
+
     bool WindowHolds(std::uint64_t offset, std::size_t count) const;
     void FillWindow(std::uint64_t offset, std::size_t count);
+    void FillLargeWindow(std::uint64_t offset, std::size_t count);
 
     bool m_isFile = false;
     bool m_failed = false;
     platform::CReadOnlyFile m_file;
     std::span<const std::uint8_t> m_memory;
-    std::vector<std::uint8_t> m_window;
+    // The bytes held: a span over m_small, or over m_large for a request that
+    // does not fit. m_small is left unfilled: only the bytes a read delivered
+    // are ever in the window, so zeroing it would be wasted work per file.
+    std::span<const std::uint8_t> m_window;
+    std::array<std::uint8_t, kWindowSize> m_small;
+    std::vector<std::uint8_t> m_large;
     std::uint64_t m_windowStart = 0;
     bool m_windowAtEnd = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/LegacyCodePage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tags {
 namespace {
@@ -118,6 +119,19 @@ std::wstring DecodeUtf16String(Id3Encoding encoding, std::span<const std::uint8_
     return DecodeUtf16(text, bigEndian);
 }
 
+// The text left after trimming white space, as [begin, end).
+std::pair<std::size_t, std::size_t> TrimBounds(std::wstring_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsTagSpace(text[end - 1])) {
+        --end;
+    }
+    std::size_t begin = 0;
+    while (begin < end && IsTagSpace(text[begin])) {
+        ++begin;
+    }
+    return {begin, end};
+}
+
 } // namespace
 
 bool IsTagSpace(wchar_t ch) {
@@ -127,15 +141,14 @@ bool IsTagSpace(wchar_t ch) {
 }
 
 std::wstring TrimTagSpace(std::wstring_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && IsTagSpace(text[end - 1])) {
-        --end;
-    }
-    std::size_t begin = 0;
-    while (begin < end && IsTagSpace(text[begin])) {
-        ++begin;
-    }
+    const auto [begin, end] = TrimBounds(text);
     return std::wstring(text.substr(begin, end - begin));
+}
+
+void TrimTagSpaceInPlace(std::wstring& text) {
+    const auto [begin, end] = TrimBounds(text);
+    text.erase(end);
+    text.erase(0, begin);
 }
 
 std::wstring DecodeId3String(Id3Encoding encoding, std::span<const std::uint8_t> bytes,

@@ -17,6 +17,8 @@ enum class Id3Encoding : std::uint8_t { Legacy = 0, Utf16Bom = 1, Utf16BE = 2, U
 // on which locale the process happens to run in.
 bool IsTagSpace(wchar_t ch);
 std::wstring TrimTagSpace(std::wstring_view text);
+// The same, on the text itself, which spares a copy.
+void TrimTagSpaceInPlace(std::wstring& text);
 
 // Decodes one string from the start of `bytes`, up to the encoding's
 // terminator (one zero byte, or two on a two-byte boundary for UTF-16) or the

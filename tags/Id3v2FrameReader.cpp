@@ -2,9 +2,9 @@
 
 #include "tags/CByteReader.h"
 #include "tags/CTagInput.h"
-#include "tags/Id3Text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace tags {
@@ -28,47 +28,54 @@ constexpr std::uint16_t kV24Encrypted = 0x0004;
 constexpr std::uint16_t kV24Unsynchronised = 0x0002;
 constexpr std::uint16_t kV24DataLength = 0x0001;
 
+// A frame id as one number, so that looking an id up costs a comparison of
+// integers per wanted frame.
+constexpr std::uint32_t IdKey(std::string_view id) {
+    std::uint32_t key = 0;
+    for (char ch : id) {
+        key = key << 8 | static_cast<std::uint8_t>(ch);
+    }
+    return key;
+}
+
 struct WantedId {
-    std::string_view v22;
-    std::string_view id;
+    std::uint32_t v22;
+    std::uint32_t v23;
+    std::array<char, 4> id;
 };
 
 // The frames behind the five fields, plus the recording date that stands in
-// for a missing year. ID3v2.2 has no recording date frame.
-constexpr WantedId kWanted[] = {{"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TAL", "TALB"},
-                                {"COM", "COMM"}, {"TYE", "TYER"}, {"", "TDRC"}};
-// Once these are found nothing later in the tag can change a field.
-constexpr std::string_view kFieldIds[] = {"TIT2", "TPE1", "TALB", "COMM", "TYER"};
+// for a missing year. ID3v2.2 has no recording date frame; no id read from a
+// file has the key 0, since a frame id never starts with a zero byte.
+constexpr WantedId kWanted[] = {{IdKey("TT2"), IdKey("TIT2"), {'T', 'I', 'T', '2'}},
+                                {IdKey("TP1"), IdKey("TPE1"), {'T', 'P', 'E', '1'}},
+                                {IdKey("TAL"), IdKey("TALB"), {'T', 'A', 'L', 'B'}},
+                                {IdKey("COM"), IdKey("COMM"), {'C', 'O', 'M', 'M'}},
+                                {IdKey("TYE"), IdKey("TYER"), {'T', 'Y', 'E', 'R'}},
+                                {0, IdKey("TDRC"), {'T', 'D', 'R', 'C'}}};
+constexpr std::size_t kWantedCount = std::size(kWanted);
+// Once the first five are found nothing later in the tag can change a field.
+constexpr unsigned kEveryField = 0x1F;
 
 struct FrameHeader {
     std::array<char, 4> id{};
     std::uint32_t size = 0;
     std::uint16_t flags = 0;
-    bool wanted = false;
+    // Index into kWanted; kWantedCount for a frame no field needs.
+    std::size_t wanted = kWantedCount;
 };
-
-bool SameId(const std::array<char, 4>& id, std::string_view name) {
-    return std::equal(id.begin(), id.end(), name.begin(), name.end());
-}
-
-bool HasFrame(const std::vector<Id3v2Frame>& frames, std::string_view id) {
-    return std::any_of(frames.begin(), frames.end(),
-                       [&](const Id3v2Frame& frame) { return SameId(frame.id, id); });
-}
-
-bool HasEveryField(const std::vector<Id3v2Frame>& frames) {
-    return std::all_of(std::begin(kFieldIds), std::end(kFieldIds),
-                       [&](std::string_view id) { return HasFrame(frames, id); });
-}
 
 // Looks the raw id up among the wanted ones and stores it under its
 // four-character name.
 void NameFrame(FrameHeader& header, std::span<const std::uint8_t> rawId, std::uint8_t major) {
-    const std::string_view raw(reinterpret_cast<const char*>(rawId.data()), rawId.size());
-    for (const WantedId& wanted : kWanted) {
-        if (raw == (major == 2 ? wanted.v22 : wanted.id)) {
-            std::copy(wanted.id.begin(), wanted.id.end(), header.id.begin());
-            header.wanted = true;
+    std::uint32_t key = 0;
+    for (std::uint8_t byte : rawId) {
+        key = key << 8 | byte;
+    }
+    for (std::size_t i = 0; i < kWantedCount; ++i) {
+        if (key == (major == 2 ? kWanted[i].v22 : kWanted[i].v23)) {
+            header.id = kWanted[i].id;
+            header.wanted = i;
             return;
         }
     }
@@ -118,12 +125,13 @@ std::vector<std::uint8_t> Resynchronise(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-// The frame's text, or nullopt for a frame whose content cannot be read here.
-std::optional<std::wstring> DecodeFrame(const FrameHeader& frame,
-                                        std::span<const std::uint8_t> content,
-                                        const Id3v2Header& tag) {
+// The frame's content without the bytes that frame flags put before it, or
+// nullopt for a frame whose content cannot be read here. `resynchronised`
+// holds the content when unsynchronisation had to be undone.
+std::optional<std::span<const std::uint8_t>>
+FrameContent(const FrameHeader& frame, std::span<const std::uint8_t> content,
+             const Id3v2Header& tag, std::vector<std::uint8_t>& resynchronised) {
     CByteReader reader(content);
-    std::vector<std::uint8_t> resynchronised;
     if (tag.major == 3) {
         if ((frame.flags & (kV23Compressed | kV23Encrypted)) != 0 ||
             ((frame.flags & kV23Grouped) != 0 && !reader.Skip(1))) {
@@ -139,12 +147,10 @@ std::optional<std::wstring> DecodeFrame(const FrameHeader& frame,
         // every frame is unsynchronised.
         if ((frame.flags & kV24Unsynchronised) != 0 || (tag.flags & kTagUnsynchronised) != 0) {
             resynchronised = Resynchronise(reader.Rest());
-            reader = CByteReader(resynchronised);
+            return std::span<const std::uint8_t>(resynchronised);
         }
     }
-    const std::wstring text = SameId(frame.id, "COMM") ? DecodeCommentFrame(reader.Rest())
-                                                       : DecodeTextFrame(reader.Rest());
-    return TrimTagSpace(text);
+    return reader.Rest();
 }
 
 // The offset of the first frame, after any extended header; nullopt when the
@@ -176,12 +182,14 @@ std::optional<std::uint64_t> SkipExtendedHeader(CTagInput& input, std::uint64_t 
     return pos + total;
 }
 
-std::vector<Id3v2Frame> ReadFrames(CTagInput& input, std::uint64_t begin, std::uint64_t end,
-                                   const Id3v2Header& tag) {
-    std::vector<Id3v2Frame> frames;
+void ReadFrames(CTagInput& input, std::uint64_t begin, std::uint64_t end, const Id3v2Header& tag,
+                CId3v2FrameList& frames) {
+    // One bit per entry of kWanted, set once its frame has been kept.
+    unsigned found = 0;
+    std::vector<std::uint8_t> resynchronised;
     const std::optional<std::uint64_t> first = SkipExtendedHeader(input, begin, end, tag);
     if (!first) {
-        return frames;
+        return;
     }
     const std::size_t headerSize = tag.major == 2 ? 6 : 10;
     std::uint64_t pos = *first;
@@ -197,21 +205,22 @@ std::vector<Id3v2Frame> ReadFrames(CTagInput& input, std::uint64_t begin, std::u
         if (frame->size > end - pos) {
             break;
         }
-        if (frame->wanted && frame->size > 0 && !HasFrame(frames, {frame->id.data(), 4})) {
+        const unsigned bit = 1u << frame->wanted;
+        if (frame->wanted < kWantedCount && frame->size > 0 && (found & bit) == 0) {
             const std::span<const std::uint8_t> content = input.Fetch(pos, frame->size);
             if (content.size() < frame->size) {
                 break;
             }
-            if (std::optional<std::wstring> text = DecodeFrame(*frame, content, tag)) {
-                frames.push_back({frame->id, std::move(*text)});
+            const auto kept = FrameContent(*frame, content, tag, resynchronised);
+            if (kept && frames.Add(frame->id, *kept)) {
+                found |= bit;
             }
         }
         pos += frame->size;
-        if (HasEveryField(frames)) {
+        if ((found & kEveryField) == kEveryField) {
             break;
         }
     }
-    return frames;
 }
 
 } // namespace
@@ -236,10 +245,11 @@ std::optional<Id3v2Header> ReadId3v2Header(CTagInput& input) {
     return header;
 }
 
-std::vector<Id3v2Frame> ReadId3v2Frames(CTagInput& input, const Id3v2Header& header) {
+void ReadId3v2Frames(CTagInput& input, const Id3v2Header& header, CId3v2FrameList& frames) {
     const std::uint64_t end = kTagHeaderSize + std::uint64_t{header.size};
     if (header.major == 4 || (header.flags & kTagUnsynchronised) == 0) {
-        return ReadFrames(input, kTagHeaderSize, end, header);
+        ReadFrames(input, kTagHeaderSize, end, header, frames);
+        return;
     }
     // Before ID3v2.4 unsynchronisation covers the whole tag, frame headers
     // included, so the tag must be restored before its frames can be found.
@@ -247,7 +257,7 @@ std::vector<Id3v2Frame> ReadId3v2Frames(CTagInput& input, const Id3v2Header& hea
     const std::vector<std::uint8_t> tag = Resynchronise(input.Fetch(kTagHeaderSize, header.size));
     CTagInput restored;
     restored.OpenMemory(tag);
-    return ReadFrames(restored, 0, tag.size(), header);
+    ReadFrames(restored, 0, tag.size(), header, frames);
 }
 
 } // namespace tags

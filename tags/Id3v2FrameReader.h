@@ -1,10 +1,9 @@
 #pragma once
 
-#include "tags/CId3v2Tag.h"
+#include "tags/CId3v2FrameList.h"
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 // The steps of reading an ID3v2 tag: its header, then the frames the five tag
 // fields need.
@@ -23,8 +22,8 @@ struct Id3v2Header {
 // with "ID3" followed by major version 2, 3 or 4.
 std::optional<Id3v2Header> ReadId3v2Header(CTagInput& input);
 
-// The first frame of each wanted id, in file order, with its text decoded and
-// trimmed. Compressed and encrypted frames count as absent.
-std::vector<Id3v2Frame> ReadId3v2Frames(CTagInput& input, const Id3v2Header& header);
+// Keeps the first frame of each wanted id in `frames`, in file order, with its
+// content ready to decode. Compressed and encrypted frames count as absent.
+void ReadId3v2Frames(CTagInput& input, const Id3v2Header& header, CId3v2FrameList& frames);
 
 } // namespace tags
