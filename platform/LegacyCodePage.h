@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,14 @@ const std::string& LegacyCodePageName();
 // Picks the encoding for a setting value (null when unset). When the value
 // names no known encoding, the default is returned and `warning` says why.
 std::string ChooseLegacyCodePage(const char* setting, std::string& warning);
+
+// The encodings known to decode each byte below 0x80 to the character of the
+// same code, whatever bytes stand around it (stateless, ASCII-compatible
+// encodings such as GB18030, BIG5 and the Windows code pages). Text made only
+// of such bytes then needs no converter at all.
+std::span<const std::string_view> AsciiTransparentCodePages();
+// True when the name is one of those, in any case.
+bool IsAsciiTransparent(std::string_view codePage);
 
 // True when the system can decode the named encoding.
 bool IsCodePageKnown(const std::string& codePage);

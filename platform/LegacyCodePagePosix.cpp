@@ -1,8 +1,8 @@
 #include "platform/LegacyCodePage.h"
 
+#include <array>
 #include <cerrno>
 #include <iconv.h>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -43,7 +43,9 @@ thread_local CThreadConverter t_converter;
 // incomplete sequence, with `in` left at that sequence.
 bool ConvertRun(iconv_t cd, const char*& in, std::size_t& inLeft, std::wstring& out,
                 int& lastError) {
-    std::vector<wchar_t> buffer(inLeft + 4);
+    // Tag fields are short: one pass through a buffer on the stack takes most
+    // of them, and longer text simply takes more passes.
+    std::array<wchar_t, 256> buffer;
     for (;;) {
         char* outPtr = reinterpret_cast<char*>(buffer.data());
         std::size_t outLeft = buffer.size() * sizeof(wchar_t);
@@ -56,6 +58,17 @@ bool ConvertRun(iconv_t cd, const char*& in, std::size_t& inLeft, std::wstring& 
             return lastError == 0;
         }
     }
+}
+
+// Writes out what the converter still holds and returns it to its initial
+// state. Some converters hold a character back until they see what follows:
+// CP1258 keeps each letter in case a combining accent comes next.
+void Flush(iconv_t cd, std::wstring& out) {
+    std::array<wchar_t, 8> buffer;
+    char* outPtr = reinterpret_cast<char*>(buffer.data());
+    std::size_t outLeft = buffer.size() * sizeof(wchar_t);
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer.data(), reinterpret_cast<wchar_t*>(outPtr) - buffer.data());
 }
 
 } // namespace
@@ -82,14 +95,15 @@ std::optional<std::wstring> DecodeCodePageText(std::string_view bytes,
     int lastError = 0;
     // Every failed run consumes at least one byte, so the loop ends.
     while (!ConvertRun(cd, in, inLeft, out, lastError)) {
+        Flush(cd, out);
         out.push_back(L'\uFFFD');
         if (lastError != EILSEQ || inLeft == 0) {
-            break;
+            return out;
         }
         ++in;
         --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    Flush(cd, out);
     return out;
 }
 
