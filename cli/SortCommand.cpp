@@ -292,12 +292,13 @@ int RunDry(CTrackOrganizer& organizer, ConsoleSortHost& host) {
     CTrackList& tracks = organizer.GetTrackList();
     for (const TrackEntry* entry = tracks.GetFirstTrack(); entry != nullptr;
          entry = tracks.GetNextTrack()) {
+        const fs::path source(entry->sourcePath);
         const fs::path planned = organizer.GetPlannedDestination(*entry);
         const fs::path fallback = organizer.GetFallbackDestination(*entry);
-        std::wstring line = Quoted(entry->sourcePath) + L" -> ";
-        if (Claim(planned, entry->sourcePath, claimed)) {
+        std::wstring line = Quoted(source) + L" -> ";
+        if (Claim(planned, source, claimed)) {
             line += Quoted(planned);
-        } else if (Claim(fallback, entry->sourcePath, claimed)) {
+        } else if (Claim(fallback, source, claimed)) {
             line += Quoted(fallback);
         } else {
             line += L"失败";

@@ -40,9 +40,9 @@ bool HasOnlyPlainParts(NativeView text) {
 
 // The quick test for what planning builds: the folder is the target folder
 // or ordinary names below it, and the file name is one ordinary name.
-bool IsPlainlyBelow(const fs::path& target, const fs::path& folder, const fs::path& name) {
+bool IsPlainlyBelow(const fs::path& target, NativeView folder, const fs::path& name) {
     const NativeView base = target.native();
-    NativeView rest = folder.native();
+    NativeView rest = folder;
     if (!HasOnlyPlainParts(name.native()) ||
         name.native().find_first_of(kSeparators) != NativeView::npos || !rest.starts_with(base)) {
         return false;
@@ -80,9 +80,10 @@ bool LiesAtOrBelow(const fs::path& folder, const fs::path& candidate) {
 // it, is not inside the target folder.
 fs::path PlannedDestination(const fs::path& target, const TrackEntry& entry) {
     const fs::path name = platform::WideToPath(entry.newFileName);
-    fs::path planned = entry.destinationFolder / name;
+    const fs::path folder(entry.destinationFolder);
+    fs::path planned = folder / name;
     if (IsPlainlyBelow(target, entry.destinationFolder, name) ||
-        (LiesAtOrBelow(target, entry.destinationFolder) && LiesBelow(target, planned))) {
+        (LiesAtOrBelow(target, folder) && LiesBelow(target, planned))) {
         return planned;
     }
     return {};
@@ -110,14 +111,14 @@ bool MoveOrKeep(const fs::path& from, const fs::path& to) {
 // files going into one folder cost one check of it, not thousands.
 class KnownFolders {
 public:
-    bool Ensure(const fs::path& folder) {
-        if (m_known.contains(folder.native())) {
+    bool Ensure(const fs::path::string_type& folder) {
+        if (m_known.contains(folder)) {
             return true;
         }
-        if (!CTrackOrganizer::CreateFolder(folder)) {
+        if (!CTrackOrganizer::CreateFolder(fs::path(folder))) {
             return false;
         }
-        m_known.insert(folder.native());
+        m_known.insert(folder);
         return true;
     }
 
@@ -144,7 +145,7 @@ fs::path CTrackOrganizer::GetPlannedDestination(const TrackEntry& entry) const {
 }
 
 fs::path CTrackOrganizer::GetFallbackDestination(const TrackEntry& entry) const {
-    return GetOtherFolder() / entry.sourcePath.filename();
+    return GetOtherFolder() / fs::path(entry.sourcePath).filename();
 }
 
 void CTrackOrganizer::MoveTracks() {
@@ -152,21 +153,22 @@ void CTrackOrganizer::MoveTracks() {
     const fs::path otherFolder = GetOtherFolder();
     const std::wstring otherFolderText = platform::PathToWide(otherFolder);
     KnownFolders knownFolders;
-    knownFolders.Ensure(otherFolder);
+    knownFolders.Ensure(otherFolder.native());
 
     for (const TrackEntry* entry = m_trackList.GetFirstTrack(); entry != nullptr;
          entry = m_trackList.GetNextTrack()) {
         if (IsStopRequested()) {
             return;
         }
+        const fs::path source(entry->sourcePath);
         const fs::path planned = PlannedDestination(target, *entry);
         if (!planned.empty() && knownFolders.Ensure(entry->destinationFolder) &&
-            MoveOrKeep(entry->sourcePath, planned)) {
-            PostLog(SuccessLine(entry->sourcePath, platform::PathToWide(entry->destinationFolder)));
-        } else if (MoveOrKeep(entry->sourcePath, otherFolder / entry->sourcePath.filename())) {
-            PostLog(SuccessLine(entry->sourcePath, otherFolderText));
+            MoveOrKeep(source, planned)) {
+            PostLog(SuccessLine(source, platform::PathToWide(fs::path(entry->destinationFolder))));
+        } else if (MoveOrKeep(source, otherFolder / source.filename())) {
+            PostLog(SuccessLine(source, otherFolderText));
         } else {
-            PostLog(FailureLine(entry->sourcePath));
+            PostLog(FailureLine(source));
         }
     }
 }

@@ -152,10 +152,10 @@ bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
         return false;
     }
     auto entry = std::make_unique<TrackEntry>();
-    entry->sourcePath = path;
+    entry->sourcePath = path.native();
     entry->extension = GetExtension(platform::PathToWide(path));
     entry->newFileName = MakeFileName(path, *fields);
-    entry->destinationFolder = MakeFolderPath(*fields);
+    entry->destinationFolder = MakeFolderPath(*fields).native();
     m_trackList.AddTrack(std::move(entry));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/CTrackList.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -10,7 +11,7 @@ namespace {
 std::unique_ptr<TrackEntry> MakeEntry(const std::wstring& name) {
     auto entry = std::make_unique<TrackEntry>();
     entry->newFileName = name;
-    entry->sourcePath = L"/src/" + name;
+    entry->sourcePath = (std::filesystem::path("/src") / name).native();
     return entry;
 }
 
@@ -50,7 +51,7 @@ TEST_F(CTrackListTest, WalkGivesEntriesInAppendOrderThenNone) {
     const TrackEntry* first = list.GetFirstTrack();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->newFileName, L"a");
-    EXPECT_EQ(first->sourcePath, L"/src/a");
+    EXPECT_EQ(first->sourcePath, std::filesystem::path("/src/a").native());
     EXPECT_EQ(list.GetNextTrack()->newFileName, L"b");
     EXPECT_EQ(list.GetNextTrack()->newFileName, L"c");
     EXPECT_EQ(list.GetNextTrack(), nullptr);

@@ -90,8 +90,8 @@ protected:
 
     void Plan(const fs::path& source, const fs::path& folder, const std::wstring& name) {
         auto entry = std::make_unique<TrackEntry>();
-        entry->sourcePath = source;
-        entry->destinationFolder = folder;
+        entry->sourcePath = source.native();
+        entry->destinationFolder = folder.native();
         entry->newFileName = name;
         entry->extension = L"mp3";
         m_organizer.GetTrackList().AddTrack(std::move(entry));

@@ -201,9 +201,9 @@ TEST_F(BuildTrackListTest, PlansTaggedFilesInListOrderAndSkipsUntagged) {
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), 2u);
     for (const TrackEntry* e : entries) {
-        EXPECT_EQ(e->sourcePath, a);
+        EXPECT_EQ(e->sourcePath, a.native());
         EXPECT_EQ(e->newFileName, L"Band - Song.mp3");
-        EXPECT_EQ(e->destinationFolder, m_dir / "out" / "Band");
+        EXPECT_EQ(e->destinationFolder, (m_dir / "out" / "Band").native());
         EXPECT_EQ(e->extension, L"mp3");
     }
 }
@@ -262,9 +262,9 @@ TEST_F(BuildTrackListTest, LongAndUndecodablePathsAreReadWhole) {
     m_organizer.BuildTrackList();
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), 301u);
-    EXPECT_EQ(entries.front()->sourcePath, longPath);
-    EXPECT_EQ(entries[299]->sourcePath, longPath);
-    EXPECT_EQ(entries.back()->sourcePath.native(), oddName.native());
+    EXPECT_EQ(entries.front()->sourcePath, longPath.native());
+    EXPECT_EQ(entries[299]->sourcePath, longPath.native());
+    EXPECT_EQ(entries.back()->sourcePath, oddName.native());
 }
 
 } // namespace
