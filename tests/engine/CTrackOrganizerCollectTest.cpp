@@ -1,9 +1,11 @@
 #include "engine/CLogSink.h"
 #include "engine/CTrackOrganizer.h"
+#include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "tests/support/TempDir.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -133,18 +135,31 @@ TEST_P(CTrackOrganizerMusicFile, ExtensionMustBeMp3IgnoringCase) {
         << "path: " << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CTrackOrganizerMusicFile,
-    ::testing::Values(MusicCase{L"/m/Song.MP3", true}, MusicCase{L"/m/song.mp3", true},
-                      MusicCase{L"/m/song.mP3", true}, MusicCase{L"/m/.mp3", true},
-                      MusicCase{L"/音乐/歌.mp3", true}, MusicCase{L"/m/song.wma", false},
-                      MusicCase{L"/m/a.mp", false}, MusicCase{L"/m/b.3", false},
-                      MusicCase{L"/m/c.p3", false}, MusicCase{L"/m/d.m", false},
-                      MusicCase{L"/m/track.", false}, MusicCase{L"/m/song.mp4", false},
-                      MusicCase{L"/m/song.mp3x", false}, MusicCase{L"/m/song.mp3.txt", false},
-                      MusicCase{L"/my.music/track", false}, MusicCase{L"/a.mp3/track", false},
-                      MusicCase{L"mp3", false}, MusicCase{L"", false},
-                      MusicCase{L"/m/song.ｍｐ３", false}));
+const MusicCase kMusicCases[] = {
+    {L"/m/Song.MP3", true},
+    {L"/m/song.mp3", true},
+    {L"/m/song.mP3", true},
+    {L"/m/.mp3", true},
+    {L"/音乐/歌.mp3", true},
+    {L"/m/song.wma", false},
+    {L"/m/a.mp", false},
+    {L"/m/b.3", false},
+    {L"/m/c.p3", false},
+    {L"/m/d.m", false},
+    {L"/m/track.", false},
+    {L"/m/song.mp4", false},
+    {L"/m/song.mp3x", false},
+    {L"/m/song.mp3.txt", false},
+    {L"/my.music/track", false},
+    {L"/a.mp3/track", false},
+    {L"mp3", false},
+    {L"", false},
+    {L"/m/song.ｍｐ３", false},
+    {L"/m/\xDCFFsong.mp3", true},
+    {L"/m/song.\xDCE9p3", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CTrackOrganizerMusicFile, ::testing::ValuesIn(kMusicCases));
 
 // --- Path list file --------------------------------------------------------
 
@@ -175,6 +190,19 @@ TEST_F(PathListTest, AddFileRefusesEmptyAndNonMusicPathsWithoutWriting) {
     EXPECT_EQ(organizer.GetFileCount(), 0);
     EXPECT_EQ(fs::file_size(ListPath()), 0u);
     EXPECT_TRUE(sink.lines.empty());
+}
+
+// Collecting tests the system's form of a path, not its wide text, so both
+// must give the same answer for every case of the table.
+TEST_F(PathListTest, AddFileTakesExactlyTheMusicFiles) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    std::int32_t expectedCount = 0;
+    for (const MusicCase& c : kMusicCases) {
+        EXPECT_EQ(organizer.AddFile(platform::WideToPath(c.path)), c.isMusic)
+            << "path: " << platform::WideToUtf8(c.path);
+        expectedCount += c.isMusic ? 1 : 0;
+    }
+    EXPECT_EQ(organizer.GetFileCount(), expectedCount);
 }
 
 TEST_F(PathListTest, AddFileNeitherChecksExistenceNorMergesDuplicates) {
