@@ -4,27 +4,30 @@
 #include <cstring>
 
 namespace tags {
-namespace {
-
-// Enough for the text frames of a typical tag, so that one block serves them.
-constexpr std::size_t kTypicalContent = 256;
-
-} // namespace
 
 void CId3v2FrameList::Clear() {
     m_count = 0;
-    m_bytes.clear();
+    m_inlineUsed = 0;
+    m_heap.clear();
 }
 
 bool CId3v2FrameList::Add(const std::array<char, 4>& id, std::span<const std::uint8_t> content) {
     if (m_count == m_frames.size()) {
         return false;
     }
-    if (m_bytes.capacity() == 0) {
-        m_bytes.reserve(std::max(kTypicalContent, content.size()));
+    Id3v2Frame& frame = m_frames[m_count++];
+    frame.id = id;
+    frame.size = content.size();
+    frame.onHeap = content.size() > m_inline.size() - m_inlineUsed;
+    if (frame.onHeap) {
+        frame.offset = m_heap.size();
+        m_heap.insert(m_heap.end(), content.begin(), content.end());
+    } else {
+        frame.offset = m_inlineUsed;
+        std::copy(content.begin(), content.end(),
+                  m_inline.begin() + static_cast<std::ptrdiff_t>(m_inlineUsed));
+        m_inlineUsed += content.size();
     }
-    m_frames[m_count++] = {id, m_bytes.size(), content.size()};
-    m_bytes.insert(m_bytes.end(), content.begin(), content.end());
     return true;
 }
 
@@ -40,7 +43,10 @@ const Id3v2Frame* CId3v2FrameList::Find(std::string_view id) const {
 }
 
 std::span<const std::uint8_t> CId3v2FrameList::Content(const Id3v2Frame& frame) const {
-    return std::span<const std::uint8_t>(m_bytes).subspan(frame.offset, frame.size);
+    if (frame.onHeap) {
+        return std::span<const std::uint8_t>(m_heap).subspan(frame.offset, frame.size);
+    }
+    return std::span<const std::uint8_t>(m_inline).subspan(frame.offset, frame.size);
 }
 
 } // namespace tags

@@ -14,13 +14,15 @@ namespace tags {
 // bytes.
 struct Id3v2Frame {
     std::array<char, 4> id{};
+    bool onHeap = false;
     std::size_t offset = 0;
     std::size_t size = 0;
 };
 
 // The frames a tag reader keeps, in file order, with their content ready to
-// decode. The content is decoded only when a field is asked for, and all of
-// it shares one block, so that keeping a frame allocates nothing of its own.
+// decode. The content is decoded only when a field is asked for. Text frames
+// are short, so their content is kept inside the list itself; only content
+// that does not fit there goes to the heap.
 class CId3v2FrameList {
 public:
     // One frame for each of the five fields and one for the recording date.
@@ -35,9 +37,15 @@ public:
     std::span<const std::uint8_t> Content(const Id3v2Frame& frame) const;
 
 private:
+    static constexpr std::size_t kInlineBytes = 512;
+
     std::array<Id3v2Frame, kCapacity> m_frames{};
     std::size_t m_count = 0;
-    std::vector<std::uint8_t> m_bytes;
+    // Only the first m_inlineUsed bytes are ever read, so the block is not
+    // zeroed for every tag.
+    std::array<std::uint8_t, kInlineBytes> m_inline;
+    std::size_t m_inlineUsed = 0;
+    std::vector<std::uint8_t> m_heap;
 };
 
 } // namespace tags

@@ -3,6 +3,7 @@
 #include "platform/LegacyCodePage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tags {
@@ -24,7 +25,13 @@ void AppendCodePoint(std::wstring& out, char32_t cp) {
 }
 
 std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
-    return static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
+    if (bytes.empty()) {
+        return 0;
+    }
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    return zero == nullptr
+               ? bytes.size()
+               : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data());
 }
 
 std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {

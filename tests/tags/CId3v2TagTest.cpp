@@ -191,7 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
         V2Case{"PaddingEndsTheFrames",
                Tag(3, Frame23("TIT2", Text("Kept")) + std::string(10, '\0') +
                           Frame23("TPE1", Text("After padding"))),
-               2, L"Kept"}),
+               2, L"Kept"},
+        // Long and short frames mixed: a reader that keeps short content apart
+        // from long content must give each frame its own bytes.
+        V2Case{"LongAndShortFramesKeepTheirOwnText",
+               Tag(3, Frame23("TIT2", Text(std::string(700, 't').c_str())) +
+                          Frame23("TPE1", Text("Art")) +
+                          Frame23("TALB", Text(std::string(400, 'a').c_str())) +
+                          Frame23("COMM", "\0eng\0"s + std::string(200, 'c')) +
+                          Frame23("TYER", Text("1999"))),
+               2, std::wstring(700, L't'), L"Art", std::wstring(400, L'a'), std::wstring(200, L'c'),
+               L"1999"}),
     PrintName);
 
 TEST(CId3v2TagFrameTextTest, GivesTheFirstKeptFrameOfAnIdCaseSensitively) {
