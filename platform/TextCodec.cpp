@@ -180,6 +180,16 @@ std::u16string WideToUtf16(std::wstring_view text) {
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {
     out.reserve(out.size() + bytes.size());
     while (!bytes.empty()) {
+        // Names are mostly ASCII, which needs no decoding at all.
+        std::size_t ascii = 0;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
+            ++ascii;
+        }
+        out.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ascii));
+        bytes.remove_prefix(ascii);
+        if (bytes.empty()) {
+            return;
+        }
         char32_t c = 0;
         std::size_t used = DecodeOne(bytes, c);
         if (used == 0) {
