@@ -2,6 +2,9 @@
 // reader, a bare loop that opens each file, reads 10 bytes and closes it, and
 // TagLib. Each file holds an ID3v2.3 tag whose 100 kB cover picture comes
 // before the text frames, so a reader that does not skip frames pays for it.
+// A fourth loop, which reads the first 1024 bytes and then the 1024 bytes
+// after the picture, shows the least that any reader skipping the picture
+// must do.
 #include "tags/CId3v2Tag.h"
 
 #include <algorithm>
@@ -23,7 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kPictureSize = 100 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
+// Where the text frames start: after the tag header, the picture frame's
+// header, and the picture frame's content.
+constexpr std::size_t kTextFramesOffset = 10 + 10 + 14 + kPictureSize;
 
 std::string BigEndian32(std::uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
@@ -102,6 +108,16 @@ void ReadMinimal(const fs::path& file) {
     }
 }
 
+void ReadTwice(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        static char block[1024];
+        g_sink += static_cast<std::size_t>(::pread(fd, block, sizeof block, 0));
+        g_sink += static_cast<std::size_t>(::pread(fd, block, sizeof block, kTextFramesOffset));
+        ::close(fd);
+    }
+}
+
 void ReadTagLib(const fs::path& file) {
     TagLib::MPEG::File mpeg(file.c_str(), false);
     if (TagLib::ID3v2::Tag* tag = mpeg.ID3v2Tag()) {
@@ -135,18 +151,26 @@ int main(int argc, char** argv) {
     const std::vector<fs::path> files = MakeCorpus(argv[1], count);
     // One untimed pass brings every file into the page cache.
     Seconds(files, ReadMinimal);
-    std::vector<double> minimal, ours, taglib;
+    // Each round times every loop once; a ratio is taken within a round, so
+    // that a machine whose speed drifts between rounds moves both sides.
+    std::vector<double> minimal, twice, ours, taglib, oursByMinimal, twiceByMinimal, oursByTagLib;
     for (int round = 0; round < kRounds; ++round) {
         minimal.push_back(Seconds(files, ReadMinimal));
         ours.push_back(Seconds(files, ReadOurs));
+        twice.push_back(Seconds(files, ReadTwice));
         taglib.push_back(Seconds(files, ReadTagLib));
+        oursByMinimal.push_back(ours.back() / minimal.back());
+        twiceByMinimal.push_back(twice.back() / minimal.back());
+        oursByTagLib.push_back(ours.back() / taglib.back());
     }
-    const double m = Median(minimal), o = Median(ours), t = Median(taglib);
     std::printf("files: %d, median of %d rounds\n", count, kRounds);
-    std::printf("minimal open+read 10 bytes+close: %8.3f s\n", m);
-    std::printf("ours (ID3v2 Read + 5 getters):    %8.3f s\n", o);
-    std::printf("TagLib (MPEG::File, 5 fields):    %8.3f s\n", t);
-    std::printf("ours/minimal: %.2f (target <= 1.5)\n", o / m);
-    std::printf("ours/TagLib:  %.2f (target < 1)\n", o / t);
+    std::printf("minimal open+read 10 bytes+close: %8.3f s\n", Median(minimal));
+    std::printf("two reads (start, after picture): %8.3f s\n", Median(twice));
+    std::printf("ours (ID3v2 Read + 5 getters):    %8.3f s\n", Median(ours));
+    std::printf("TagLib (MPEG::File, 5 fields):    %8.3f s\n", Median(taglib));
+    std::printf("two reads/minimal: %.2f (the least a reader skipping the picture costs)\n",
+                Median(twiceByMinimal));
+    std::printf("ours/minimal: %.2f (target <= 1.5)\n", Median(oursByMinimal));
+    std::printf("ours/TagLib:  %.2f (target < 1)\n", Median(oursByTagLib));
     return g_sink == 0 ? 1 : 0;
 }
