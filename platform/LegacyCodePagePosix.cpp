@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <exception>
 #include <iconv.h>
 
 namespace platform {
@@ -88,7 +89,17 @@ std::optional<std::wstring> DecodeCodePageText(std::string_view bytes,
     if (cd == kNoConverter) {
         return std::nullopt;
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    // Every way out below flushes the converter, which leaves it in its
+    // initial state for the next text; only an exception skips that.
+    struct ResetOnThrow {
+        iconv_t cd;
+        int exceptions = std::uncaught_exceptions();
+        ~ResetOnThrow() {
+            if (std::uncaught_exceptions() > exceptions) {
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+    } resetOnThrow{cd};
     std::wstring out;
     const char* in = bytes.data();
     std::size_t inLeft = bytes.size();
