@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -93,6 +94,11 @@ struct PaletteCase {
     Rgb colour;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << "entry " << c.entry;
+}
+
 class PlasmaPalette : public ::testing::TestWithParam<PaletteCase> {};
 
 TEST_P(PlasmaPalette, TellingEntryHasItsColour) {
@@ -173,6 +179,11 @@ struct BlendExample {
     int paletteEntry;
     std::uint32_t expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const BlendExample& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlasmaBlendExample : public ::testing::TestWithParam<BlendExample> {};
 

@@ -5,9 +5,26 @@
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+// Found by the test framework through the path's enclosing class, so that
+// listings name the path.
+[[maybe_unused]] static void PrintTo(PlasmaBlend::Path path, std::ostream* os) {
+    switch (path) {
+    case PlasmaBlend::Path::Portable:
+        *os << "Portable";
+        break;
+    case PlasmaBlend::Path::Avx2:
+        *os << "Avx2";
+        break;
+    case PlasmaBlend::Path::Avx512:
+        *os << "Avx512";
+        break;
+    }
+}
 
 namespace {
 
@@ -23,6 +40,11 @@ struct Scene {
     int pictureHeight;
     int rowLength;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const Scene& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const char* PathName(PlasmaBlend::Path path) {
     switch (path) {

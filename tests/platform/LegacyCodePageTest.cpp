@@ -1,6 +1,7 @@
 #include "platform/LegacyCodePage.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,11 @@ struct DecodeCase {
     std::string bytes;
     std::wstring expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.codePage << ", " << c.bytes.size() << " bytes";
+}
 
 class DecodeCodePageTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -85,6 +91,11 @@ struct TransparentCase {
     const char* name;
     bool transparent;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const TransparentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IsAsciiTransparentTest : public ::testing::TestWithParam<TransparentCase> {};
 

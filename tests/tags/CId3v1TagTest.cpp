@@ -4,6 +4,7 @@
 #include "tests/tags/Id3Bytes.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -22,6 +23,11 @@ struct V1Case {
     std::wstring year = {};
     std::wstring comment = {};
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const V1Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string PrintName(const ::testing::TestParamInfo<V1Case>& info) {
     return info.param.name;

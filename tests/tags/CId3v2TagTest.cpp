@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -40,6 +41,11 @@ struct V2Case {
     std::wstring comment = {};
     std::wstring year = {};
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const V2Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string PrintName(const ::testing::TestParamInfo<V2Case>& info) {
     return info.param.name;
@@ -250,6 +256,11 @@ struct FixtureCase {
     int result;
     std::wstring title;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class BrokenFileTest : public ::testing::TestWithParam<FixtureCase> {};
 

@@ -13,6 +13,7 @@
 #include <id3v1tag.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
+#include <ostream>
 #include <string>
 #include <textidentificationframe.h>
 
@@ -96,6 +97,11 @@ struct CrossCase {
     bool hasV2;
     bool hasV1;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const CrossCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string PrintName(const ::testing::TestParamInfo<CrossCase>& info) {
     return info.param.name;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -19,6 +20,11 @@ struct TextCase {
     std::string content;
     std::wstring expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string PrintName(const ::testing::TestParamInfo<TextCase>& info) {
     return info.param.name;
@@ -113,6 +119,11 @@ struct TrimCase {
     std::wstring input;
     std::wstring expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const TrimCase& c, std::ostream* os) {
+    *os << "input of " << c.input.size() << " characters";
+}
 
 class TrimTagSpaceTest : public ::testing::TestWithParam<TrimCase> {};
 
