@@ -95,10 +95,10 @@ bool IsSameFile(const fs::path& a, const fs::path& b) {
 }
 
 // A file that already stands where it is to go (a library sorted a second
-// time) counts as moved and is left alone.
+// time) counts as moved and is left alone, as long as it is still there.
 bool MoveOrKeep(const fs::path& from, const fs::path& to) {
     if (from.native() == to.native()) {
-        return true;
+        return platform::PathExists(from);
     }
     const std::error_code ec = platform::MoveFileNoReplace(from, to);
     if (!ec) {

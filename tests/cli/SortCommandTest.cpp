@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -155,6 +156,11 @@ struct BadArguments {
     const char* what;
     std::vector<std::string> args;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const BadArguments& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SortArgumentsTest : public SortCommandTest,
                           public ::testing::WithParamInterface<BadArguments> {};

@@ -211,6 +211,14 @@ TEST_F(MoveTracksTest, FileAlreadyInPlaceStays) {
                                                        Moved(fallen, m_other)}));
 }
 
+TEST_F(MoveTracksTest, VanishedFileAtItsOwnPlaceIsReportedAsFailed) {
+    const fs::path gone = m_target / "Band" / "Band - Song.mp3";
+    fs::create_directories(gone.parent_path());
+    Plan(gone, m_target / "Band", L"Band - Song.mp3");
+    m_organizer.MoveTracks();
+    EXPECT_EQ(m_sink.lines, std::vector<std::wstring>{Failed(gone)});
+}
+
 TEST_F(MoveTracksTest, StopRequestEndsTheRunBetweenTwoFiles) {
     const fs::path a = Source("a.mp3", "A");
     const fs::path b = Source("b.mp3", "B");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct FileNameCase {
     std::wstring source;
     std::wstring expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const FileNameCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class MakeFileNameTest : public ::testing::TestWithParam<FileNameCase> {};
 
@@ -87,6 +93,11 @@ struct FolderCase {
     TagFields fields;
     std::wstring expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class MakeFolderPathTest : public ::testing::TestWithParam<FolderCase> {};
 
