@@ -1,4 +1,5 @@
 #include "tests/support/Mp3Fixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <csignal>
@@ -109,19 +110,7 @@ struct CliResult {
 
 class SortCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_oldTmpDir = old;
-        }
-        setenv("TMPDIR", m_tmp.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_oldTmpDir) {
-            setenv("TMPDIR", m_oldTmpDir->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
+    void SetUp() override { m_tmpDirEnv.Set(m_tmp.Path().string()); }
 
     CliResult Run(const std::vector<std::string>& args) {
         CliResult result;
@@ -149,7 +138,7 @@ protected:
     TempDir m_dir;
     TempDir m_tmp;
     fs::path m_target = m_dir / "target";
-    std::optional<std::string> m_oldTmpDir;
+    ScopedEnv m_tmpDirEnv{"TMPDIR"};
 };
 
 struct BadArguments {

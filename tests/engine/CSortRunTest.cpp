@@ -4,6 +4,7 @@
 #include "engine/SortThreadProc.h"
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -49,19 +50,7 @@ public:
 
 class SortRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_oldTmpDir = old;
-        }
-        setenv("TMPDIR", m_dir.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_oldTmpDir) {
-            setenv("TMPDIR", m_oldTmpDir->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
+    void SetUp() override { m_tmpDirEnv.Set(m_dir.Path().string()); }
 
     void Run() {
         ASSERT_TRUE(m_organizer.OpenPathList(&m_page));
@@ -89,7 +78,7 @@ protected:
 
     TempDir m_dir;
     fs::path m_target = m_dir / "target";
-    std::optional<std::string> m_oldTmpDir;
+    ScopedEnv m_tmpDirEnv{"TMPDIR"};
     FakeRunPage m_page;
     CTrackOrganizer m_organizer;
 };

@@ -2,6 +2,7 @@
 #include "engine/CTrackOrganizer.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <csignal>
@@ -70,18 +71,8 @@ void Touch(const fs::path& path) {
 class PathListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_savedTmpDir = old;
-        }
         tempFolder = tmp.MakeFolder("tmp");
-        setenv("TMPDIR", tempFolder.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_savedTmpDir) {
-            setenv("TMPDIR", m_savedTmpDir->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
+        m_tmpDirEnv.Set(tempFolder.string());
     }
     fs::path ListPath() const { return tempFolder / "fileList8642.log"; }
     std::vector<fs::path> Collected() const { return ReadRecords(ListPath()); }
@@ -92,7 +83,7 @@ protected:
     CTrackOrganizer organizer;
 
 private:
-    std::optional<std::string> m_savedTmpDir;
+    ScopedEnv m_tmpDirEnv{"TMPDIR"};
 };
 
 // --- Music-file test and extension -----------------------------------------

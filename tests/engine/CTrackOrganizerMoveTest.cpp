@@ -2,6 +2,7 @@
 #include "engine/CTrackOrganizer.h"
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -70,22 +71,12 @@ TEST(CreateFolderTest, AnExistingFileCountsAsFound) {
 class MoveTracksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_oldTmpDir = old;
-        }
-        setenv("TMPDIR", m_dir.Path().c_str(), 1);
+        m_tmpDirEnv.Set(m_dir.Path().string());
         ASSERT_TRUE(m_organizer.OpenPathList(&m_sink));
         m_organizer.SetTargetFolder(m_target);
         m_organizer.SetFolderRule(L"Artist");
         m_organizer.SetRenameRule(L"%Artist - %Title");
         m_organizer.SetTagOrder(true);
-    }
-    void TearDown() override {
-        if (m_oldTmpDir) {
-            setenv("TMPDIR", m_oldTmpDir->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
     }
 
     void Plan(const fs::path& source, const fs::path& folder, const std::wstring& name) {
@@ -104,7 +95,7 @@ protected:
     TempDir m_dir;
     fs::path m_target = m_dir / "target";
     fs::path m_other = m_target / "其他";
-    std::optional<std::string> m_oldTmpDir;
+    ScopedEnv m_tmpDirEnv{"TMPDIR"};
     RecordingSink m_sink;
     CTrackOrganizer m_organizer;
 };

@@ -2,6 +2,7 @@
 #include "engine/CTrackOrganizer.h"
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -169,22 +170,12 @@ std::string Id3v1WithTitle(const std::string& title) {
 class BuildTrackListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_oldTmpDir = old;
-        }
-        setenv("TMPDIR", m_dir.Path().c_str(), 1);
+        m_tmpDirEnv.Set(m_dir.Path().string());
         ASSERT_TRUE(m_organizer.OpenPathList(&m_sink));
         m_organizer.SetTargetFolder(m_dir / "out");
         m_organizer.SetFolderRule(L"Artist");
         m_organizer.SetRenameRule(L"%Artist - %Title");
         m_organizer.SetTagOrder(true);
-    }
-    void TearDown() override {
-        if (m_oldTmpDir) {
-            setenv("TMPDIR", m_oldTmpDir->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
     }
 
     std::vector<const TrackEntry*> Entries() {
@@ -197,7 +188,7 @@ protected:
     }
 
     TempDir m_dir;
-    std::optional<std::string> m_oldTmpDir;
+    ScopedEnv m_tmpDirEnv{"TMPDIR"};
     NullSink m_sink;
     CTrackOrganizer m_organizer;
 };

@@ -3,6 +3,7 @@
 #include "platform/FolderSearch.h"
 #include "platform/TempFolder.h"
 #include "platform/TextCodec.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -49,19 +50,7 @@ TEST(PathText, ValidNamesBecomeTheirCharacters) {
 // Sets TMPDIR for one test and puts the old value back afterwards.
 class TempFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) {
-            saved = old;
-        }
-    }
-    void TearDown() override {
-        if (saved) {
-            setenv("TMPDIR", saved->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
-    std::optional<std::string> saved;
+    ScopedEnv saved{"TMPDIR"};
 };
 
 TEST_F(TempFolderTest, TakesTmpdirWhenItNamesAFolder) {
