@@ -1,5 +1,7 @@
 #include "effects/CPlasmaRoutine.h"
 
+#include "tests/effects/PlasmaReference.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,6 +10,9 @@
 #include <vector>
 
 namespace {
+
+using plasma_reference::NoisyPixels;
+using plasma_reference::ReferenceBlend;
 
 constexpr int kWidth = 436;
 constexpr int kHeight = 160;
@@ -29,29 +34,6 @@ Rgb ToRgb(std::uint32_t pixel) {
 std::vector<std::uint8_t> CopyFrame(const CPlasmaRoutine& plasma) {
     const std::uint8_t* frame = plasma.GetFrame();
     return {frame, frame + static_cast<std::size_t>(plasma.GetWidth()) * plasma.GetHeight()};
-}
-
-// Pixels with every byte in use, the fourth one included, from a fixed seed.
-std::vector<std::uint32_t> NoisyPixels(std::size_t count, std::uint32_t seed) {
-    std::vector<std::uint32_t> pixels(count);
-    for (auto& pixel : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        pixel = seed;
-    }
-    return pixels;
-}
-
-// The blend written out as stated: signed 32-bit arithmetic, shifted, kept to a byte.
-std::uint32_t ReferenceBlend(std::uint32_t colour, std::uint32_t source, std::uint32_t destination,
-                             int level) {
-    std::uint32_t result = destination & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const std::int32_t c = static_cast<std::int32_t>((colour >> shift) & 0xFF);
-        const std::int32_t s = static_cast<std::int32_t>((source >> shift) & 0xFF);
-        const std::int32_t value = ((c - s) * level + s * 256) >> 8;
-        result |= (static_cast<std::uint32_t>(value) & 0xFFu) << shift;
-    }
-    return result;
 }
 
 class PlasmaFixture : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "effects/CPlasmaRoutine.h"
 #include "effects/PlasmaBlend.h"
+#include "tests/effects/PlasmaReference.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,9 @@
 }
 
 namespace {
+
+using plasma_reference::NoisyPixels;
+using plasma_reference::ReferenceBlend;
 
 // Every blend path the routine can take, each run on its own against the
 // formulas, so that the plain path stays checked on processors whose quickest
@@ -56,27 +60,6 @@ const char* PathName(PlasmaBlend::Path path) {
         return "Avx512";
     }
     return "Unknown";
-}
-
-std::vector<std::uint32_t> NoisyPixels(std::size_t count, std::uint32_t seed) {
-    std::vector<std::uint32_t> pixels(count);
-    for (auto& pixel : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        pixel = seed;
-    }
-    return pixels;
-}
-
-std::uint32_t ReferenceBlend(std::uint32_t colour, std::uint32_t source, std::uint32_t destination,
-                             int level) {
-    std::uint32_t result = destination & 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const std::int32_t c = static_cast<std::int32_t>((colour >> shift) & 0xFF);
-        const std::int32_t s = static_cast<std::int32_t>((source >> shift) & 0xFF);
-        const std::int32_t value = ((c - s) * level + s * 256) >> 8;
-        result |= (static_cast<std::uint32_t>(value) & 0xFFu) << shift;
-    }
-    return result;
 }
 
 std::uint8_t WaveSum(const std::array<std::int32_t, 256>& table, int n, int x, int y) {
