@@ -128,21 +128,27 @@ char32_t NextWide(std::wstring_view text, std::size_t& i) {
     return c;
 }
 
+// The next character of UTF-8 bytes, or the escape of the first byte when it
+// starts no well-formed sequence. Only bytes of 0x80 and above can start an
+// ill-formed sequence, so the escape always lands in U+DC80..U+DCFF.
+char32_t DecodeOrEscape(std::string_view bytes, std::size_t& used) {
+    char32_t c = 0;
+    used = DecodeOne(bytes, c);
+    if (used == 0) {
+        used = 1;
+        return kEscapeBase + static_cast<unsigned char>(bytes[0]);
+    }
+    return c;
+}
+
 } // namespace
 
 std::wstring Utf8ToWide(std::string_view bytes) {
     std::wstring out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
-        char32_t c = 0;
-        std::size_t used = DecodeOne(bytes, c);
-        if (used == 0) {
-            // Only bytes of 0x80 and above can start an ill-formed sequence,
-            // so the escape always lands in U+DC80..U+DCFF.
-            c = kEscapeBase + static_cast<unsigned char>(bytes[0]);
-            used = 1;
-        }
-        AppendWide(out, c);
+        std::size_t used = 0;
+        AppendWide(out, DecodeOrEscape(bytes, used));
         bytes.remove_prefix(used);
     }
     return out;
@@ -190,13 +196,8 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {
         if (bytes.empty()) {
             return;
         }
-        char32_t c = 0;
-        std::size_t used = DecodeOne(bytes, c);
-        if (used == 0) {
-            c = kEscapeBase + static_cast<unsigned char>(bytes[0]);
-            used = 1;
-        }
-        AppendUtf16(out, c);
+        std::size_t used = 0;
+        AppendUtf16(out, DecodeOrEscape(bytes, used));
         bytes.remove_prefix(used);
     }
 }
