@@ -26,7 +26,8 @@ void OpenAddress(const char* address) {
 
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : QDialog(parent), m_picture(kPictureWidth, kPictureHeight, kPictureAt) {
     OnInitDialog();
 }
 
@@ -41,20 +42,14 @@ void CAboutDlg::OnInitDialog() {
         connect(button, &QPushButton::clicked, this, &CAboutDlg::OnAuthorMail);
     }
     const QImage picture = CResources::LoadBitmap(ResourceId::AboutBitmap);
-    m_pictureA.CreateFromPicture(picture, kPictureWidth, kPictureHeight);
-    m_pictureB.CreateFromPicture(picture, kPictureWidth, kPictureHeight);
-    m_plasma.Create(kPictureWidth, kPictureHeight);
-    m_plasma.m_nBlendLevel = kBlendLevel;
+    m_picture.Create(picture, kBlendLevel);
     m_timer.start(kTickMs, this);
 }
 
 void CAboutDlg::OnTimer() {
-    if (!m_pictureA.GetBits() || !m_pictureB.GetBits()) {
-        return;
+    if (m_picture.Tick()) {
+        update(m_picture.GetRect());
     }
-    m_plasma.Render(m_pictureA.GetBits(), m_pictureB.GetBits(), kPictureWidth, kPictureHeight,
-                    kPictureWidth);
-    update(QRect(kPictureAt, QSize(kPictureWidth, kPictureHeight)));
 }
 
 void CAboutDlg::timerEvent(QTimerEvent* event) {
@@ -67,7 +62,7 @@ void CAboutDlg::timerEvent(QTimerEvent* event) {
 void CAboutDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    m_pictureB.Draw(painter, kPictureAt);
+    m_picture.Draw(painter);
 }
 
 void CAboutDlg::OnAuthorPage() {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "effects/CPlasmaRoutine.h"
-#include "res/ui/CDIBSectionLite.h"
+#include "res/ui/CPlasmaPicture.h"
 
 #include <QBasicTimer>
 #include <QDialog>
@@ -17,7 +16,7 @@ public:
     ~CAboutDlg() override;
 
     // The frame that is shown.
-    const CDIBSectionLite& GetShownPicture() const { return m_pictureB; }
+    const CDIBSectionLite& GetShownPicture() const { return m_picture.GetShown(); }
     bool IsAnimating() const { return m_timer.isActive(); }
     // One animation step: blends the next plasma frame and asks for it to be drawn.
     void OnTimer();
@@ -31,8 +30,6 @@ private:
     void OnAuthorPage();
     void OnAuthorMail();
 
-    CDIBSectionLite m_pictureA;
-    CDIBSectionLite m_pictureB;
-    CPlasmaRoutine m_plasma;
+    CPlasmaPicture m_picture;
     QBasicTimer m_timer;
 };

@@ -27,8 +27,8 @@ constexpr int kBlendLevel = 50;
 } // namespace
 
 CTunebriskDlg::CTunebriskDlg(QWidget* parent)
-    : QDialog(parent), m_sourcesPage(this), m_settingsPage(this), m_runPage(this),
-      m_icon(CResources::LoadIcon(ResourceId::AppIcon)) {
+    : QDialog(parent), m_picture(kPictureWidth, kPictureHeight, kPictureAt), m_sourcesPage(this),
+      m_settingsPage(this), m_runPage(this), m_icon(CResources::LoadIcon(ResourceId::AppIcon)) {
     OnInitDialog();
 }
 
@@ -41,10 +41,7 @@ void CTunebriskDlg::OnInitDialog() {
     }
     AddAboutItem();
     const QImage picture = CResources::LoadBitmap(ResourceId::IntroBitmap);
-    m_pictureA.CreateFromPicture(picture, kPictureWidth, kPictureHeight);
-    m_pictureB.CreateFromPicture(picture, kPictureWidth, kPictureHeight);
-    m_plasma.Create(kPictureWidth, kPictureHeight);
-    m_plasma.m_nBlendLevel = kBlendLevel;
+    m_picture.Create(picture, kBlendLevel);
     m_timer.start(kTickMs, this);
     setWindowIcon(m_icon);
     // The window is placed before the pages are made, so that they all share its rectangle.
@@ -84,12 +81,9 @@ int CTunebriskDlg::DoModal() {
 }
 
 void CTunebriskDlg::OnTimer() {
-    if (!m_pictureA.GetBits() || !m_pictureB.GetBits()) {
-        return;
+    if (m_picture.Tick()) {
+        update(m_picture.GetRect());
     }
-    m_plasma.Render(m_pictureA.GetBits(), m_pictureB.GetBits(), kPictureWidth, kPictureHeight,
-                    kPictureWidth);
-    update(QRect(kPictureAt, QSize(kPictureWidth, kPictureHeight)));
 }
 
 void CTunebriskDlg::OnStart() {
@@ -113,7 +107,7 @@ void CTunebriskDlg::timerEvent(QTimerEvent* event) {
 void CTunebriskDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    m_pictureB.Draw(painter, kPictureAt);
+    m_picture.Draw(painter);
 }
 
 void CTunebriskDlg::showEvent(QShowEvent* event) {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "effects/CPlasmaRoutine.h"
 #include "pages/CxFirstDlg.h"
 #include "pages/CxSecondDlg.h"
 #include "pages/CxThirdDlg.h"
-#include "res/ui/CDIBSectionLite.h"
+#include "res/ui/CPlasmaPicture.h"
 
 #include <QBasicTimer>
 #include <QDialog>
@@ -31,7 +30,7 @@ public:
     CxThirdDlg& GetRunPage() { return m_runPage; }
 
     // The frame that is shown.
-    const CDIBSectionLite& GetShownPicture() const { return m_pictureB; }
+    const CDIBSectionLite& GetShownPicture() const { return m_picture.GetShown(); }
     bool IsAnimating() const { return m_timer.isActive(); }
     // The menu that offers the About box (the window's context menu).
     QMenu* GetSystemMenu() const { return m_systemMenu; }
@@ -53,9 +52,7 @@ private:
     void AddAboutItem();
     void CentreOnScreen();
 
-    CDIBSectionLite m_pictureA;
-    CDIBSectionLite m_pictureB;
-    CPlasmaRoutine m_plasma;
+    CPlasmaPicture m_picture;
     CxFirstDlg m_sourcesPage;
     CxSecondDlg m_settingsPage;
     CxThirdDlg m_runPage;
