@@ -342,6 +342,6 @@ int RunSortCommand(int argc, char** argv) {
     if (options->dryRun) {
         return RunDry(organizer, host);
     }
-    SortThreadProc(organizer, host);
-    return kExitDone;
+    // Only a run that went through every phase has dealt with every file.
+    return SortThreadProc(organizer, host) == SortOutcome::Finished ? kExitDone : kExitCannotStart;
 }

@@ -3,6 +3,7 @@
 #include "engine/CSortRunHost.h"
 #include "engine/CTrackOrganizer.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -10,19 +11,20 @@ namespace {
 constexpr const wchar_t* kStoppedLine = L"整理已中止";
 constexpr const wchar_t* kPathListFailedLine = L"路径列表文件出错，整理已中止";
 
-// False, after a line that says why, when the run has to end here: a stop was
-// requested (the window is closing), or the path list file lost paths, which
-// would leave files silently unsorted.
-bool CanGoOn(const CTrackOrganizer& organizer, CSortRunHost& host) {
+// Why the run has to end here, if it has: a stop was requested (the window
+// is closing), or the path list file lost paths, which would leave files
+// silently unsorted. The line that says so goes through the sink, so that a
+// host waiting for the run to end is not also asked to show a line.
+std::optional<SortOutcome> CheckEnd(CTrackOrganizer& organizer) {
     if (organizer.IsStopRequested()) {
-        host.AddLogLine(kStoppedLine);
-        return false;
+        organizer.PostLog(kStoppedLine);
+        return SortOutcome::Stopped;
     }
     if (!organizer.IsPathListHealthy()) {
-        host.AddLogLine(kPathListFailedLine);
-        return false;
+        organizer.PostLog(kPathListFailedLine);
+        return SortOutcome::PathListFailed;
     }
-    return true;
+    return std::nullopt;
 }
 
 void CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, int sourceCount) {
@@ -39,8 +41,8 @@ void CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, int sourceCo
 
 // Runs over the rows counted before collecting, even if the list has changed
 // since; a file row never leads to a removal.
-void RemoveSourceFolders(CSortRunHost& host, int sourceCount) {
-    for (int i = 0; i < sourceCount; ++i) {
+void RemoveSourceFolders(CTrackOrganizer& organizer, CSortRunHost& host, int sourceCount) {
+    for (int i = 0; i < sourceCount && !organizer.IsStopRequested(); ++i) {
         const SortSource source = host.GetSource(i);
         if (source.isFolder && !source.path.empty()) {
             CTrackOrganizer::RemoveSourceFolder(source.path);
@@ -48,39 +50,49 @@ void RemoveSourceFolders(CSortRunHost& host, int sourceCount) {
     }
 }
 
-int Finish(CSortRunHost& host) {
+SortOutcome Finish(CSortRunHost& host, SortOutcome outcome) {
     host.OnSortDone();
-    return 0;
+    return outcome;
 }
 
 } // namespace
 
-int SortThreadProc(CTrackOrganizer& organizer, CSortRunHost& host) {
+SortOutcome SortThreadProc(CTrackOrganizer& organizer, CSortRunHost& host) {
+    if (const auto end = CheckEnd(organizer)) {
+        return Finish(host, *end);
+    }
     host.AddLogLine(L"开始整理指定文件");
     host.AddLogLine(L"正在读取所有文件");
     const int sourceCount = host.GetSourceCount();
     CollectSources(organizer, host, sourceCount);
-    if (!CanGoOn(organizer, host)) {
-        return Finish(host);
+    if (const auto end = CheckEnd(organizer)) {
+        return Finish(host, *end);
     }
     host.AddLogLine(L"读取所有文件完毕");
     host.AddLogLine(L"音乐文件数:" + std::to_wstring(organizer.GetFileCount()));
     host.AddLogLine(L"正在制作音乐信息链表。。。");
     organizer.BuildTrackList();
-    if (!CanGoOn(organizer, host)) {
-        return Finish(host);
+    if (const auto end = CheckEnd(organizer)) {
+        return Finish(host, *end);
     }
     host.AddLogLine(L"制作完毕");
     host.AddLogLine(L"开始整理。。。");
     organizer.MoveTracks();
-    if (organizer.IsStopRequested()) {
-        host.AddLogLine(kStoppedLine);
-        return Finish(host);
+    if (const auto end = CheckEnd(organizer)) {
+        return Finish(host, *end);
     }
-    if (host.AskRemoveSources()) {
-        RemoveSourceFolders(host, sourceCount);
+    const bool remove = host.AskRemoveSources();
+    // The question may have been answered for the user by a closing window.
+    if (const auto end = CheckEnd(organizer)) {
+        return Finish(host, *end);
+    }
+    if (remove) {
+        RemoveSourceFolders(organizer, host, sourceCount);
+        if (const auto end = CheckEnd(organizer)) {
+            return Finish(host, *end);
+        }
     }
     host.AddLogLine(L"整理完毕");
     host.AddLogLine(L"谢谢您使用Tunebrisk 0.2 ^_^");
-    return Finish(host);
+    return Finish(host, SortOutcome::Finished);
 }

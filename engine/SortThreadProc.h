@@ -1,10 +1,17 @@
 #pragma once
 
+#include "engine/SortOutcome.h"
+
 class CSortRunHost;
 class CTrackOrganizer;
 
 // The body of one sorting run: collects the host's sources, plans and moves
 // every tagged music file, asks whether the emptied source folders are to be
 // removed, and logs a line before and after every phase. The organizer must
-// have been prepared with OpenPathList and the run's settings. Returns 0.
-int SortThreadProc(CTrackOrganizer& organizer, CSortRunHost& host);
+// have been prepared with OpenPathList and the run's settings.
+//
+// Once a stop has been asked for, the run never again waits for its host: it
+// asks no question, reads no source row, and its last line goes through the
+// organizer's log sink, which does not block. The host is told the run is over
+// in every case.
+SortOutcome SortThreadProc(CTrackOrganizer& organizer, CSortRunHost& host);

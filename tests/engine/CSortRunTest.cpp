@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class FakeRunPage : public CSortRunHost, public CLogSink {
 public:
     int GetSourceCount() override { return static_cast<int>(sources.size()); }
     SortSource GetSource(int index) override {
+        if (isStopped && isStopped()) {
+            ++waitsAfterStop;
+        }
         if (onGetSource) {
             onGetSource();
         }
@@ -32,10 +36,18 @@ public:
         }
         return sources[static_cast<std::size_t>(index)];
     }
-    void AddLogLine(const std::wstring& line) override { log.push_back(line); }
+    void AddLogLine(const std::wstring& line) override {
+        log.push_back(line);
+        if (isStopped && isStopped()) {
+            ++waitsAfterStop;
+        }
+    }
     void PostLogLine(const std::wstring& line) override { log.push_back(line); }
     bool AskRemoveSources() override {
         ++questions;
+        if (onAsk) {
+            onAsk();
+        }
         return answer;
     }
     void OnSortDone() override { ++doneCount; }
@@ -43,6 +55,11 @@ public:
     std::vector<SortSource> sources;
     std::vector<std::wstring> log;
     std::function<void()> onGetSource;
+    std::function<void()> onAsk;
+    // Counts the calls that would make a worker wait for the user-interface
+    // thread after a stop was asked for; a closing window could not answer.
+    std::function<bool()> isStopped;
+    int waitsAfterStop = 0;
     bool answer = false;
     int questions = 0;
     int doneCount = 0;
@@ -58,7 +75,7 @@ protected:
         m_organizer.SetRenameRule(L"%Artist - %Title");
         m_organizer.SetTargetFolder(m_target);
         m_organizer.SetTagOrder(true);
-        EXPECT_EQ(SortThreadProc(m_organizer, m_page), 0);
+        m_outcome = SortThreadProc(m_organizer, m_page);
         EXPECT_EQ(m_page.doneCount, 1);
     }
 
@@ -81,6 +98,7 @@ protected:
     ScopedEnv m_tmpDirEnv{"TMPDIR"};
     FakeRunPage m_page;
     CTrackOrganizer m_organizer;
+    std::optional<SortOutcome> m_outcome;
 };
 
 TEST_F(SortRunTest, CompleteLogOfARunOnASmallTree) {
@@ -102,6 +120,7 @@ TEST_F(SortRunTest, CompleteLogOfARunOnASmallTree) {
         L"谢谢您使用Tunebrisk 0.2 ^_^",
     };
     EXPECT_EQ(m_page.log, expected);
+    EXPECT_EQ(m_outcome, SortOutcome::Finished);
     EXPECT_EQ(m_page.questions, 1);
     EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
     EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - Two.mp3"));
@@ -144,15 +163,53 @@ TEST_F(SortRunTest, SecondRunStartsFromAnEmptyTrackList) {
     EXPECT_EQ(m_page.log.at(8), L"整理完毕");
 }
 
-TEST_F(SortRunTest, StopRequestEndsTheRunWithALine) {
-    const fs::path in = MakeSmallTree();
-    m_page.sources = {{in, true}};
-    m_page.onGetSource = [this] { m_organizer.RequestStop(); };
-    Run();
-    EXPECT_EQ(m_page.log.back(), L"整理已中止");
-    EXPECT_EQ(m_page.questions, 0);
-    EXPECT_TRUE(fs::exists(in / "a.mp3"));
+// Each place a stop can arrive: while collecting, while the question is
+// open, while folders are being removed. The run ends with its line, and
+// from the stop on never waits for its host again.
+struct StopCase {
+    const char* name;
+    bool duringCollecting;
+    bool duringQuestion;
+    bool answer;
+};
+
+[[maybe_unused]] void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class SortRunStopTest : public SortRunTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(SortRunStopTest, EndsWithALineAndNoFurtherWait) {
+    const StopCase& c = GetParam();
+    const fs::path in = MakeSmallTree();
+    m_page.sources = {{in, true}, {in, true}};
+    m_page.answer = c.answer;
+    m_page.isStopped = [this] { return m_organizer.IsStopRequested(); };
+    if (c.duringCollecting) {
+        m_page.onGetSource = [this] { m_organizer.RequestStop(); };
+    } else if (c.duringQuestion) {
+        m_page.onAsk = [this] { m_organizer.RequestStop(); };
+    } else {
+        m_page.onGetSource = [this] {
+            if (m_page.questions > 0) {
+                m_organizer.RequestStop();
+            }
+        };
+    }
+    Run();
+    EXPECT_EQ(m_outcome, SortOutcome::Stopped);
+    EXPECT_EQ(m_page.log.back(), L"整理已中止");
+    EXPECT_EQ(m_page.waitsAfterStop, 0);
+    EXPECT_EQ(m_page.questions, c.duringCollecting ? 0 : 1);
+    EXPECT_EQ(fs::exists(in / "a.mp3"), c.duringCollecting);
+    EXPECT_TRUE(fs::exists(in / "d.mp3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SortRunStopTest,
+                         ::testing::Values(StopCase{"Collecting", true, false, true},
+                                           StopCase{"Question", false, true, true},
+                                           StopCase{"Removing", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SortRunTest, FailedPathListStopsTheRun) {
     // A link where the path list file belongs makes its creation fail.
@@ -161,7 +218,7 @@ TEST_F(SortRunTest, FailedPathListStopsTheRun) {
     m_page.sources = {{in, true}};
     EXPECT_FALSE(m_organizer.OpenPathList(&m_page));
     m_organizer.SetTargetFolder(m_target);
-    SortThreadProc(m_organizer, m_page);
+    EXPECT_EQ(SortThreadProc(m_organizer, m_page), SortOutcome::PathListFailed);
     ASSERT_FALSE(m_page.log.empty());
     EXPECT_EQ(m_page.log.back(), L"路径列表文件出错，整理已中止");
     EXPECT_EQ(m_page.doneCount, 1);
