@@ -42,10 +42,12 @@ void AppendWide(std::wstring& out, char32_t c) {
     out.push_back(static_cast<wchar_t>(c));
 }
 
-// The length of the well-formed UTF-8 sequence at the start of bytes and its
-// code point, or 0 when the bytes there are not one. Overlong forms, encoded
-// surrogates and values above U+10FFFF count as ill-formed.
-std::size_t DecodeOne(std::string_view bytes, char32_t& out) {
+} // namespace
+
+std::size_t DecodeUtf8Char(std::string_view bytes, char32_t& out) {
+    if (bytes.empty()) {
+        return 0;
+    }
     const auto b0 = static_cast<unsigned char>(bytes[0]);
     if (b0 < 0x80) {
         out = b0;
@@ -86,6 +88,8 @@ std::size_t DecodeOne(std::string_view bytes, char32_t& out) {
     out = c;
     return length;
 }
+
+namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -128,27 +132,29 @@ char32_t NextWide(std::wstring_view text, std::size_t& i) {
     return c;
 }
 
-// The next character of UTF-8 bytes, or the escape of the first byte when it
-// starts no well-formed sequence. Only bytes of 0x80 and above can start an
-// ill-formed sequence, so the escape always lands in U+DC80..U+DCFF.
-char32_t DecodeOrEscape(std::string_view bytes, std::size_t& used) {
+// The next character of UTF-8 bytes, or the stand-in for the first byte when
+// it starts no well-formed sequence. Only bytes of 0x80 and above can start an
+// ill-formed sequence, so an escape always lands in U+DC80..U+DCFF.
+char32_t DecodeOrEscape(std::string_view bytes, std::size_t& used,
+                        InvalidUtf8 invalid = InvalidUtf8::Escape) {
     char32_t c = 0;
-    used = DecodeOne(bytes, c);
+    used = DecodeUtf8Char(bytes, c);
     if (used == 0) {
         used = 1;
-        return kEscapeBase + static_cast<unsigned char>(bytes[0]);
+        return invalid == InvalidUtf8::Replace ? kReplacement
+                                               : kEscapeBase + static_cast<unsigned char>(bytes[0]);
     }
     return c;
 }
 
 } // namespace
 
-std::wstring Utf8ToWide(std::string_view bytes) {
+std::wstring Utf8ToWide(std::string_view bytes, InvalidUtf8 invalid) {
     std::wstring out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
         std::size_t used = 0;
-        AppendWide(out, DecodeOrEscape(bytes, used));
+        AppendWide(out, DecodeOrEscape(bytes, used, invalid));
         bytes.remove_prefix(used);
     }
     return out;

@@ -1,6 +1,7 @@
 #include "tags/Id3Text.h"
 
 #include "platform/LegacyCodePage.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,10 @@ void AppendCodePoint(std::wstring& out, char32_t cp) {
     } else {
         out.push_back(static_cast<wchar_t>(cp));
     }
+}
+
+std::string_view AsChars(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
@@ -58,51 +63,6 @@ std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
         } else {
             out.push_back(static_cast<wchar_t>(unit));
         }
-    }
-    return out;
-}
-
-// Length of the UTF-8 sequence led by `lead`, 0 for a byte that cannot lead.
-std::size_t Utf8SequenceLength(std::uint8_t lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-std::wstring DecodeUtf8(std::span<const std::uint8_t> bytes) {
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    std::wstring out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t length = Utf8SequenceLength(bytes[i]);
-        if (length == 0 || length > bytes.size() - i) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? bytes[i] : bytes[i] & (0x7F >> length);
-        std::size_t k = 1;
-        for (; k < length && (bytes[i + k] & 0xC0) == 0x80; ++k) {
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (k < length || cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        AppendCodePoint(out, cp);
-        i += length;
     }
     return out;
 }
@@ -169,7 +129,9 @@ std::wstring DecodeId3String(Id3Encoding encoding, std::span<const std::uint8_t>
         const std::size_t end = FindZeroByte(bytes);
         used = std::min(bytes.size(), end + 1);
         const auto body = bytes.first(end);
-        text = encoding == Id3Encoding::Utf8 ? DecodeUtf8(body) : DecodeLegacyField(body);
+        text = encoding == Id3Encoding::Utf8
+                   ? platform::Utf8ToWide(AsChars(body), platform::InvalidUtf8::Replace)
+                   : DecodeLegacyField(body);
     }
     // A byte-order mark written inside UTF-8 or big-endian text is no character.
     if (!text.empty() && static_cast<char32_t>(text.front()) == kByteOrderMark) {
@@ -204,8 +166,7 @@ std::wstring DecodeCommentFrame(std::span<const std::uint8_t> content) {
 
 std::wstring DecodeLegacyField(std::span<const std::uint8_t> bytes) {
     const auto body = bytes.first(FindZeroByte(bytes));
-    return platform::DecodeLegacyText(
-        std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    return platform::DecodeLegacyText(AsChars(body));
 }
 
 } // namespace tags
