@@ -1,6 +1,8 @@
 #include "platform/LegacyCodePage.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -8,16 +10,31 @@
 
 namespace {
 
-TEST(ChooseLegacyCodePageTest, DefaultsToGb18030AndWarnsOnlyForUnknownNames) {
+using platform::LegacyEncoding;
+
+TEST(ChooseLegacyCodePageTest, DetectsUnlessANameIsGivenAndWarnsOnlyForUnknownNames) {
     std::string warning = "stale";
-    EXPECT_EQ(platform::ChooseLegacyCodePage(nullptr, warning), "GB18030");
+    EXPECT_EQ(platform::ChooseLegacyCodePage(nullptr, warning), std::nullopt);
     EXPECT_TRUE(warning.empty());
-    EXPECT_EQ(platform::ChooseLegacyCodePage("", warning), "GB18030");
+    EXPECT_EQ(platform::ChooseLegacyCodePage("", warning), std::nullopt);
+    EXPECT_TRUE(warning.empty());
+    EXPECT_EQ(platform::ChooseLegacyCodePage("auto", warning), std::nullopt);
+    EXPECT_EQ(platform::ChooseLegacyCodePage("AUTO", warning), std::nullopt);
     EXPECT_TRUE(warning.empty());
     EXPECT_EQ(platform::ChooseLegacyCodePage("CP1252", warning), "CP1252");
+    EXPECT_EQ(platform::ChooseLegacyCodePage("GB18030", warning), "GB18030");
     EXPECT_TRUE(warning.empty());
-    EXPECT_EQ(platform::ChooseLegacyCodePage("NO-SUCH-CODEPAGE", warning), "GB18030");
+    EXPECT_EQ(platform::ChooseLegacyCodePage("NO-SUCH-CODEPAGE", warning), std::nullopt);
     EXPECT_NE(warning.find("NO-SUCH-CODEPAGE"), std::string::npos);
+}
+
+TEST(LegacyEncodingPreferenceTest, PutsTheSystemEncodingFirstAndNamesEveryCandidateOnce) {
+    const auto order = platform::LegacyEncodingPreference();
+    ASSERT_EQ(order.size(), std::size(platform::kDetectedEncodings));
+    EXPECT_EQ(order.front(), platform::SystemLegacyEncoding());
+    for (LegacyEncoding candidate : platform::kDetectedEncodings) {
+        EXPECT_EQ(std::count(order.begin(), order.end(), candidate), 1);
+    }
 }
 
 struct DecodeCase {
@@ -115,12 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LegacyTextTest : public ::testing::TestWithParam<std::string> {};
 
-// Whichever way a text takes, the result is the converter's.
+// Whichever way a text takes, the result is the system converter's.
 TEST_P(LegacyTextTest, MatchesTheConverter) {
-    const std::optional<std::wstring> converted =
-        platform::DecodeCodePageText(GetParam(), platform::LegacyCodePageName());
-    ASSERT_TRUE(converted.has_value());
-    EXPECT_EQ(platform::DecodeLegacyText(GetParam()), *converted);
+    for (LegacyEncoding encoding : {LegacyEncoding::Gb18030, LegacyEncoding::Big5,
+                                    LegacyEncoding::ShiftJis, LegacyEncoding::Windows1252}) {
+        EXPECT_EQ(platform::DecodeLegacyText(GetParam(), encoding),
+                  platform::DecodeSystemCodePage(GetParam(), encoding))
+            << platform::LegacyEncodingName(encoding);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,6 +148,59 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string("tab\tand\x1B escape"), std::string("ends high\x80"),
                       std::string("\xD6\xD0\xCE\xC4 mixed"), std::string("\xFF"),
                       std::string(600, 'a'), std::string(600, '\xC4')));
+
+struct EncodingCase {
+    const char* name;
+    LegacyEncoding encoding;
+    std::string bytes;
+    std::wstring expected;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DecodeLegacyEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(DecodeLegacyEncodingTest, DecodesAsTheWindowsCodePageDoes) {
+    EXPECT_EQ(platform::DecodeLegacyText(GetParam().bytes, GetParam().encoding),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeLegacyEncodingTest,
+    ::testing::Values(
+        EncodingCase{"Utf8ReplacesBadBytes", LegacyEncoding::Utf8, "caf\xC3\xA9 \xFF",
+                     L"caf\u00E9 \uFFFD"},
+        EncodingCase{"Gb18030", LegacyEncoding::Gb18030, "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587"},
+        EncodingCase{"Big5WithTheEuroOfCodePage950", LegacyEncoding::Big5, "\xA4\xA4\xA3\xE1",
+                     L"\u4E2D\u20AC"},
+        EncodingCase{"ShiftJisKeepsBackslashAndTilde", LegacyEncoding::ShiftJis, "\x82\xA0\\~",
+                     L"\u3042\\~"},
+        EncodingCase{"ShiftJisAsciiOnly", LegacyEncoding::ShiftJis, "AC\\DC~", L"AC\\DC~"},
+        EncodingCase{"Windows1252", LegacyEncoding::Windows1252, "\x80\x93x\x94\xE9",
+                     L"\u20AC\u201Cx\u201D\u00E9"},
+        EncodingCase{"Windows1252UndefinedByte", LegacyEncoding::Windows1252, "a\x81", L"a\uFFFD"},
+        EncodingCase{"Ascii", LegacyEncoding::Ascii, "Song 1", L"Song 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each thread keeps converters for a few code pages; cycling through more
+// of them than it keeps must still give each text its own code page.
+TEST(DecodeCodePageTest, ManyCodePagesInTurnEachDecodeRight) {
+    const std::pair<const char*, std::wstring> pages[] = {
+        {"GB18030", L"\u4E2D"}, {"CP950", L"\u4E2D"},  {"CP932", L"\u4E2D"},
+        {"CP1252", L"\u00C3"},  {"CP1251", L"\u0413"}, {"CP1253", L"\u0393"},
+        {"CP1250", L"\u0102"},  {"EUC-KR", L"\uFFFD"}};
+    const std::string bytes[] = {"\xD6\xD0", "\xA4\xA4", "\x92\x86", "\xC3",
+                                 "\xC3",     "\xC3",     "\xC3",     "\xC3"};
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < std::size(pages); ++i) {
+            EXPECT_EQ(platform::DecodeCodePageText(bytes[i], pages[i].first), pages[i].second)
+                << pages[i].first << " in round " << round;
+        }
+    }
+}
 
 TEST(DecodeCodePageTest, ThreadsDecodeWithDifferentCodePagesAtOnce) {
     std::vector<std::thread> threads;
