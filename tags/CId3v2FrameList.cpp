@@ -11,11 +11,17 @@ void CId3v2FrameList::Clear() {
     m_heap.clear();
 }
 
-bool CId3v2FrameList::Add(const std::array<char, 4>& id, std::span<const std::uint8_t> content) {
-    if (m_count == m_frames.size()) {
-        return false;
+bool CId3v2FrameList::Put(const std::array<char, 4>& id, std::span<const std::uint8_t> content) {
+    const auto end = m_frames.begin() + static_cast<std::ptrdiff_t>(m_count);
+    auto it = std::find_if(m_frames.begin(), end,
+                           [&](const Id3v2Frame& frame) { return frame.id == id; });
+    if (it == end) {
+        if (m_count == m_frames.size()) {
+            return false;
+        }
+        ++m_count;
     }
-    Id3v2Frame& frame = m_frames[m_count++];
+    Id3v2Frame& frame = *it;
     frame.id = id;
     frame.size = content.size();
     frame.onHeap = content.size() > m_inline.size() - m_inlineUsed;

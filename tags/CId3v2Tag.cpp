@@ -3,8 +3,10 @@
 #include "tags/CTagInput.h"
 #include "tags/Id3Text.h"
 #include "tags/Id3v2FrameReader.h"
+#include "tags/LegacyTextDetector.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -18,6 +20,7 @@ int CId3v2Tag::Read(const std::filesystem::path& path) {
     tags::CTagInput input;
     if (!input.OpenFile(path)) {
         m_frames.Clear();
+        m_legacyEncoding.reset();
         return 0;
     }
     return ReadInput(input);
@@ -31,6 +34,7 @@ int CId3v2Tag::ReadBuffer(std::span<const std::uint8_t> bytes) {
 
 int CId3v2Tag::ReadInput(tags::CTagInput& input) {
     m_frames.Clear();
+    m_legacyEncoding.reset();
     const std::optional<tags::Id3v2Header> header = tags::ReadId3v2Header(input);
     if (input.Failed()) {
         return 0;
@@ -39,7 +43,30 @@ int CId3v2Tag::ReadInput(tags::CTagInput& input) {
         return 1;
     }
     tags::ReadId3v2Frames(input, *header, m_frames);
+    ChooseLegacyEncoding();
     return 2;
+}
+
+void CId3v2Tag::ChooseLegacyEncoding() {
+    // The kept frames are the ones the fields come from: the legacy text of
+    // all of them is judged together.
+    std::array<tags::LegacyPiece, tags::CId3v2FrameList::kCapacity> pieces;
+    std::size_t count = 0;
+    for (const tags::Id3v2Frame& frame : m_frames.Frames()) {
+        const std::span<const std::uint8_t> content = m_frames.Content(frame);
+        std::optional<tags::Id3String> text;
+        if (frame.id == std::array<char, 4>{'C', 'O', 'M', 'M'}) {
+            if (const auto comment = tags::ParseCommentFrame(content)) {
+                text = comment->text;
+            }
+        } else {
+            text = tags::TextFrameString(content);
+        }
+        if (text && text->encoding == tags::Id3Encoding::Legacy) {
+            pieces[count++] = tags::LegacyPiece{text->bytes};
+        }
+    }
+    m_legacyEncoding = tags::ChooseTagEncoding(std::span(pieces.data(), count));
 }
 
 std::wstring CId3v2Tag::FrameText(std::string_view id) const {
@@ -48,8 +75,10 @@ std::wstring CId3v2Tag::FrameText(std::string_view id) const {
         return {};
     }
     const std::span<const std::uint8_t> content = m_frames.Content(*frame);
-    std::wstring text =
-        id == "COMM" ? tags::DecodeCommentFrame(content) : tags::DecodeTextFrame(content);
+    const platform::LegacyEncoding legacy =
+        m_legacyEncoding.value_or(platform::LegacyEncoding::Ascii);
+    std::wstring text = id == "COMM" ? tags::DecodeCommentFrame(content, legacy)
+                                     : tags::DecodeTextFrame(content, legacy);
     tags::TrimTagSpaceInPlace(text);
     return text;
 }

@@ -25,10 +25,6 @@ void AppendCodePoint(std::wstring& out, char32_t cp) {
     }
 }
 
-std::string_view AsChars(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return 0;
@@ -118,20 +114,64 @@ void TrimTagSpaceInPlace(std::wstring& text) {
     text.erase(0, begin);
 }
 
-std::wstring DecodeId3String(Id3Encoding encoding, std::span<const std::uint8_t> bytes,
-                             std::size_t& used) {
+Id3String FindId3String(Id3Encoding encoding, std::span<const std::uint8_t> bytes,
+                        std::size_t& used) {
+    const bool utf16 = encoding == Id3Encoding::Utf16Bom || encoding == Id3Encoding::Utf16BE;
+    const std::size_t end = utf16 ? FindUtf16Terminator(bytes) : FindZeroByte(bytes);
+    used = std::min(bytes.size(), end + (utf16 ? 2 : 1));
+    return Id3String{encoding, bytes.first(end)};
+}
+
+Id3String TextFrameString(std::span<const std::uint8_t> content) {
+    std::size_t used = 0;
+    if (content.empty()) {
+        return {};
+    }
+    if (content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
+        return FindId3String(Id3Encoding::Legacy, content, used);
+    }
+    return FindId3String(static_cast<Id3Encoding>(content[0]), content.subspan(1), used);
+}
+
+std::optional<Id3Comment> ParseCommentFrame(std::span<const std::uint8_t> content) {
+    constexpr std::size_t kLanguageLength = 3;
+    if (content.size() < 1 + kLanguageLength ||
+        content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
+        return std::nullopt;
+    }
+    const auto encoding = static_cast<Id3Encoding>(content[0]);
+    const auto afterLanguage = content.subspan(1 + kLanguageLength);
+    std::size_t used = 0;
+    Id3Comment comment;
+    comment.description = FindId3String(encoding, afterLanguage, used);
+    comment.text = FindId3String(encoding, afterLanguage.subspan(used), used);
+    return comment;
+}
+
+CommentRole CommentRoleOf(const Id3Comment& comment) {
+    // Only the first few characters matter, and a name of machine data is
+    // ASCII in any encoding.
+    const std::wstring description =
+        DecodeId3String(comment.description, platform::LegacyEncoding::Ascii);
+    if (description.empty()) {
+        return CommentRole::Plain;
+    }
+    return description.starts_with(L"iTun") ? CommentRole::MachineData : CommentRole::Named;
+}
+
+std::wstring DecodeId3String(const Id3String& string, platform::LegacyEncoding legacy) {
     std::wstring text;
-    if (encoding == Id3Encoding::Utf16Bom || encoding == Id3Encoding::Utf16BE) {
-        const std::size_t end = FindUtf16Terminator(bytes);
-        used = std::min(bytes.size(), end + 2);
-        text = DecodeUtf16String(encoding, bytes.first(end));
-    } else {
-        const std::size_t end = FindZeroByte(bytes);
-        used = std::min(bytes.size(), end + 1);
-        const auto body = bytes.first(end);
-        text = encoding == Id3Encoding::Utf8
-                   ? platform::Utf8ToWide(AsChars(body), platform::InvalidUtf8::Replace)
-                   : DecodeLegacyField(body);
+    switch (string.encoding) {
+    case Id3Encoding::Utf16Bom:
+    case Id3Encoding::Utf16BE:
+        text = DecodeUtf16String(string.encoding, string.bytes);
+        break;
+    case Id3Encoding::Utf8:
+        text = platform::Utf8ToWide(AsChars(string.bytes), platform::InvalidUtf8::Replace);
+        break;
+    case Id3Encoding::Legacy:
+        text = platform::DecodeLegacyText(AsChars(string.bytes), legacy);
+        break;
     }
     // A byte-order mark written inside UTF-8 or big-endian text is no character.
     if (!text.empty() && static_cast<char32_t>(text.front()) == kByteOrderMark) {
@@ -140,33 +180,23 @@ std::wstring DecodeId3String(Id3Encoding encoding, std::span<const std::uint8_t>
     return text;
 }
 
-std::wstring DecodeTextFrame(std::span<const std::uint8_t> content) {
-    if (content.empty()) {
-        return {};
-    }
-    std::size_t used = 0;
-    if (content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
-        return DecodeId3String(Id3Encoding::Legacy, content, used);
-    }
-    return DecodeId3String(static_cast<Id3Encoding>(content[0]), content.subspan(1), used);
+std::wstring DecodeTextFrame(std::span<const std::uint8_t> content,
+                             platform::LegacyEncoding legacy) {
+    return DecodeId3String(TextFrameString(content), legacy);
 }
 
-std::wstring DecodeCommentFrame(std::span<const std::uint8_t> content) {
-    constexpr std::size_t kLanguageLength = 3;
-    if (content.size() < 1 + kLanguageLength ||
-        content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
-        return {};
-    }
-    const auto encoding = static_cast<Id3Encoding>(content[0]);
-    const auto afterLanguage = content.subspan(1 + kLanguageLength);
-    std::size_t used = 0;
-    DecodeId3String(encoding, afterLanguage, used);
-    return DecodeId3String(encoding, afterLanguage.subspan(used), used);
+std::wstring DecodeCommentFrame(std::span<const std::uint8_t> content,
+                                platform::LegacyEncoding legacy) {
+    const std::optional<Id3Comment> comment = ParseCommentFrame(content);
+    return comment ? DecodeId3String(comment->text, legacy) : std::wstring();
 }
 
-std::wstring DecodeLegacyField(std::span<const std::uint8_t> bytes) {
-    const auto body = bytes.first(FindZeroByte(bytes));
-    return platform::DecodeLegacyText(AsChars(body));
+std::span<const std::uint8_t> UpToZeroByte(std::span<const std::uint8_t> bytes) {
+    return bytes.first(FindZeroByte(bytes));
+}
+
+std::string_view AsChars(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 } // namespace tags

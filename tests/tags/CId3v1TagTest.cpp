@@ -74,10 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         V1Case{"YearIsNotValidated", kAudio + V1Block("", "", "", "20x5"), 2, L"", L"", L"",
                L"20x5"},
         V1Case{"LegacyTwoByteCharacters", kAudio + V1Block("\xB8\xE8\xC7\xFA"), 2, L"\u6B4C\u66F2"},
-        V1Case{"InvalidLegacyBytesReplaced",
+        // 0x90 at the end of a field is no character in any candidate.
+        V1Case{"InvalidLegacyBytesReplaced", kAudio + V1Block("a\x90"), 2, L"a\uFFFD"},
+        V1Case{"ByteOnlyWindows1252Reads",
                kAudio + V1Block("a\xFF"
                                 "b"),
-               2, L"a\uFFFDb"},
+               2, L"a\u00FFb"},
         V1Case{"ExactlyOneTagLong", V1Block("Only"), 2, L"Only"},
         V1Case{"LowerCaseMarker", kAudio + "tag" + V1Block("Song").substr(3), 1, L""},
         V1Case{"MarkerOneByteEarly", kAudio + V1Block("Song") + "x", 1, L""},
