@@ -187,8 +187,7 @@ const ControlTemplate* LabelLeftOf(const ControlTemplate& control,
     constexpr int kLineHeight = 14;
     const ControlTemplate* found = nullptr;
     for (const ControlTemplate& label : dialogTemplate.controls) {
-        const bool sameLine =
-            label.y + label.cy > control.y && label.y < control.y + kLineHeight;
+        const bool sameLine = label.y + label.cy > control.y && label.y < control.y + kLineHeight;
         if (label.kind != ControlKind::StaticText || !sameLine || label.x + label.cx > control.x) {
             continue;
         }
@@ -205,8 +204,7 @@ const ControlTemplate* FrameAround(const ControlTemplate& control,
     const ControlTemplate* found = nullptr;
     for (const ControlTemplate& box : dialogTemplate.controls) {
         const bool frames = box.x <= control.x && box.y <= control.y &&
-                            control.x + control.cx <= box.x + box.cx &&
-                            control.y < box.y + box.cy;
+                            control.x + control.cx <= box.x + box.cx && control.y < box.y + box.cy;
         if (box.kind != ControlKind::GroupBox || !frames || Text(box).isEmpty()) {
             continue;
         }
@@ -219,20 +217,27 @@ const ControlTemplate* FrameAround(const ControlTemplate& control,
 
 // Controls without a caption take the name of the label or the group box
 // that names them on screen, so that a screen reader can say what they are.
+// The name goes into the description too: on Linux a combo box's accessible
+// name is its current entry.
+void SetName(QWidget& widget, const QString& name) {
+    widget.setAccessibleName(name);
+    widget.setAccessibleDescription(name);
+}
+
 void NameControl(const ControlTemplate& control, const DialogTemplate& dialogTemplate,
                  QWidget& widget, QDialog& dialog) {
     if (HasCaption(control) || !IsNamedByTemplate(control)) {
         return;
     }
     if (const ControlTemplate* label = LabelLeftOf(control, dialogTemplate)) {
-        widget.setAccessibleName(Text(*label));
+        SetName(widget, Text(*label));
         for (QLabel* shown : dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
             if (shown->text() == Text(*label)) {
                 shown->setBuddy(&widget);
             }
         }
     } else if (const ControlTemplate* box = FrameAround(control, dialogTemplate)) {
-        widget.setAccessibleName(Text(*box));
+        SetName(widget, Text(*box));
     }
 }
 
