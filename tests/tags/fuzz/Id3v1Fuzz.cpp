@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fromMemory.GetArtist() != fromFile.GetArtist() ||
         fromMemory.GetAlbum() != fromFile.GetAlbum() ||
         fromMemory.GetComment() != fromFile.GetComment() ||
-        fromMemory.GetYear() != fromFile.GetYear()) {
+        fromMemory.GetYear() != fromFile.GetYear() ||
+        fromMemory.LegacyEncoding() != fromFile.LegacyEncoding()) {
         std::abort();
     }
     return 0;
