@@ -34,6 +34,18 @@ bool IsAsciiOnly(std::string_view bytes) {
                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
 }
 
+// Decodes with the code page TUNEBRISK_CODEPAGE names.
+std::wstring DecodeForced(std::string_view bytes, const std::string& codePage) {
+    // Most tag text is plain ASCII, and the converter costs far more than
+    // widening each byte, which gives the same characters.
+    static const bool asciiTransparent = IsAsciiTransparent(codePage);
+    if (asciiTransparent && IsAsciiOnly(bytes)) {
+        return std::wstring(bytes.begin(), bytes.end());
+    }
+    std::optional<std::wstring> text = DecodeCodePageText(bytes, codePage);
+    return text ? std::move(*text) : std::wstring(bytes.size(), L'\uFFFD');
+}
+
 } // namespace
 
 std::span<const std::string_view> AsciiTransparentCodePages() {
@@ -127,19 +139,15 @@ std::wstring DecodeLegacyText(std::string_view bytes, LegacyEncoding encoding) {
             return std::wstring(bytes.begin(), bytes.end());
         }
         return DecodeSystemCodePage(bytes, encoding);
-    case LegacyEncoding::Ascii:
     case LegacyEncoding::Forced:
+        if (const std::optional<std::string>& forced = ForcedLegacyCodePage()) {
+            return DecodeForced(bytes, *forced);
+        }
+        break;
+    case LegacyEncoding::Ascii:
         break;
     }
-    if (encoding == LegacyEncoding::Forced && ForcedLegacyCodePage()) {
-        static const bool asciiTransparent = IsAsciiTransparent(*ForcedLegacyCodePage());
-        if (!asciiTransparent || !IsAsciiOnly(bytes)) {
-            std::optional<std::wstring> text = DecodeCodePageText(bytes, *ForcedLegacyCodePage());
-            return text ? std::move(*text) : std::wstring(bytes.size(), L'\uFFFD');
-        }
-    }
-    // ASCII text, or text whose bytes above 0x7F were never checked: each
-    // such byte stands for a character nobody can name.
+    // ASCII text. A byte above 0x7F does not belong here and is no character.
     std::wstring text(bytes.begin(), bytes.end());
     std::replace_if(
         text.begin(), text.end(), [](wchar_t ch) { return ch > 0x7F; }, L'\uFFFD');
