@@ -13,6 +13,9 @@ namespace tags {
 class CTagInput;
 }
 
+// Reads the ID3v1 tag, the last 128 bytes of a file. Its five text fields
+// are legacy text, judged together to choose their encoding; a field that
+// fills its whole width loses a last character its writer cut in two.
 class CId3v1Tag {
 public:
     // 0: the file cannot be opened; 1: no tag (also for a file shorter than a
