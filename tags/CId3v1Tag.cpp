@@ -108,7 +108,7 @@ std::wstring CId3v1Tag::FieldText(const std::array<std::uint8_t, N>& field) cons
     if (piece.cut && IsDetected(encoding)) {
         piece.bytes = piece.bytes.first(tags::CompleteLength(encoding, piece.bytes));
     }
-    std::wstring text = platform::DecodeLegacyText(tags::AsChars(piece.bytes), encoding);
+    std::wstring text = tags::DecodeLegacy(piece.bytes, encoding);
     tags::TrimTagSpaceInPlace(text);
     return text;
 }

@@ -1,7 +1,6 @@
 #include "tags/CId3v2FrameList.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tags {
 
@@ -13,8 +12,9 @@ void CId3v2FrameList::Clear() {
 
 bool CId3v2FrameList::Put(const std::array<char, 4>& id, std::span<const std::uint8_t> content) {
     const auto end = m_frames.begin() + static_cast<std::ptrdiff_t>(m_count);
-    auto it = std::find_if(m_frames.begin(), end,
-                           [&](const Id3v2Frame& frame) { return frame.id == id; });
+    auto it = std::find_if(m_frames.begin(), end, [&](const Id3v2Frame& frame) {
+        return frame.Is(std::string_view(id.data(), id.size()));
+    });
     if (it == end) {
         if (m_count == m_frames.size()) {
             return false;
@@ -38,13 +38,9 @@ bool CId3v2FrameList::Put(const std::array<char, 4>& id, std::span<const std::ui
 }
 
 const Id3v2Frame* CId3v2FrameList::Find(std::string_view id) const {
-    if (id.size() < 4) {
-        return nullptr;
-    }
     const auto end = m_frames.begin() + static_cast<std::ptrdiff_t>(m_count);
-    const auto it = std::find_if(m_frames.begin(), end, [&](const Id3v2Frame& frame) {
-        return std::memcmp(frame.id.data(), id.data(), 4) == 0;
-    });
+    const auto it =
+        std::find_if(m_frames.begin(), end, [&](const Id3v2Frame& frame) { return frame.Is(id); });
     return it == end ? nullptr : &*it;
 }
 

@@ -17,6 +17,12 @@ struct Id3v2Frame {
     bool onHeap = false;
     std::size_t offset = 0;
     std::size_t size = 0;
+
+    // True when the id is the first four characters of `other`.
+    bool Is(std::string_view other) const {
+        return other.size() >= 4 && id[0] == other[0] && id[1] == other[1] && id[2] == other[2] &&
+               id[3] == other[3];
+    }
 };
 
 // The frames a tag reader keeps, in file order, with their content ready to

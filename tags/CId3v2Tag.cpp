@@ -43,27 +43,30 @@ int CId3v2Tag::ReadInput(tags::CTagInput& input) {
         return 1;
     }
     tags::ReadId3v2Frames(input, *header, m_frames);
-    ChooseLegacyEncoding();
+    LocateTexts();
     return 2;
 }
 
-void CId3v2Tag::ChooseLegacyEncoding() {
+void CId3v2Tag::LocateTexts() {
     // The kept frames are the ones the fields come from: the legacy text of
     // all of them is judged together.
     std::array<tags::LegacyPiece, tags::CId3v2FrameList::kCapacity> pieces;
     std::size_t count = 0;
-    for (const tags::Id3v2Frame& frame : m_frames.Frames()) {
-        const std::span<const std::uint8_t> content = m_frames.Content(frame);
-        std::optional<tags::Id3String> text;
-        if (frame.id == std::array<char, 4>{'C', 'O', 'M', 'M'}) {
-            if (const auto comment = tags::ParseCommentFrame(content)) {
-                text = comment->text;
-            }
-        } else {
+    const std::span<const tags::Id3v2Frame> frames = m_frames.Frames();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::span<const std::uint8_t> content = m_frames.Content(frames[i]);
+        tags::Id3String text;
+        if (!frames[i].Is("COMM")) {
             text = tags::TextFrameString(content);
+        } else if (const auto comment = tags::ParseCommentFrame(content)) {
+            text = comment->text;
         }
-        if (text && text->encoding == tags::Id3Encoding::Legacy) {
-            pieces[count++] = tags::LegacyPiece{text->bytes};
+        m_texts[i] = {
+            text.encoding,
+            text.bytes.empty() ? 0 : static_cast<std::size_t>(text.bytes.data() - content.data()),
+            text.bytes.size()};
+        if (text.encoding == tags::Id3Encoding::Legacy && !text.bytes.empty()) {
+            pieces[count++] = tags::LegacyPiece{text.bytes, false};
         }
     }
     m_legacyEncoding = tags::ChooseTagEncoding(std::span(pieces.data(), count));
@@ -74,13 +77,13 @@ std::wstring CId3v2Tag::FrameText(std::string_view id) const {
     if (frame == nullptr) {
         return {};
     }
-    const std::span<const std::uint8_t> content = m_frames.Content(*frame);
-    const platform::LegacyEncoding legacy =
-        m_legacyEncoding.value_or(platform::LegacyEncoding::Ascii);
-    std::wstring text = id == "COMM" ? tags::DecodeCommentFrame(content, legacy)
-                                     : tags::DecodeTextFrame(content, legacy);
-    tags::TrimTagSpaceInPlace(text);
-    return text;
+    const TextPlace& place = m_texts[static_cast<std::size_t>(frame - m_frames.Frames().data())];
+    const tags::Id3String text{place.encoding,
+                               m_frames.Content(*frame).subspan(place.offset, place.size)};
+    std::wstring decoded =
+        tags::DecodeId3String(text, m_legacyEncoding.value_or(platform::LegacyEncoding::Ascii));
+    tags::TrimTagSpaceInPlace(decoded);
+    return decoded;
 }
 
 std::wstring CId3v2Tag::GetFrameText(const std::wstring& id) const {

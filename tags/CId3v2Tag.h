@@ -2,7 +2,9 @@
 
 #include "platform/LegacyCodePage.h"
 #include "tags/CId3v2FrameList.h"
+#include "tags/Id3Text.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -45,8 +47,17 @@ public:
 private:
     int ReadInput(tags::CTagInput& input);
     std::wstring FrameText(std::string_view id) const;
-    void ChooseLegacyEncoding();
+    // Finds the text of each kept frame and chooses the legacy encoding.
+    void LocateTexts();
+
+    // Where a kept frame's text lies in its content, found once per tag.
+    struct TextPlace {
+        tags::Id3Encoding encoding = tags::Id3Encoding::Legacy;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
 
     tags::CId3v2FrameList m_frames;
+    std::array<TextPlace, tags::CId3v2FrameList::kCapacity> m_texts{};
     std::optional<platform::LegacyEncoding> m_legacyEncoding;
 };

@@ -1,5 +1,6 @@
 #include "tags/CLegacyCodeTables.h"
 
+#include <optional>
 #include <string>
 
 namespace tags {
@@ -12,10 +13,13 @@ constexpr std::uint8_t kLastLead = 0xFE;
 constexpr std::uint8_t kFirstTrail = 0x40;
 constexpr std::uint8_t kLastTrail = 0xFE;
 constexpr std::size_t kTrails = kLastTrail - kFirstTrail + 1;
-constexpr std::size_t kLeads = kLastLead - kFirstLead + 1;
+// One row more than there are lead bytes, so that any byte may be looked up
+// as a lead.
+constexpr std::size_t kRows = 0xFF - kFirstLead + 1;
 
-// The kind of decoded text that should be exactly one character.
-CharKind KindOfOne(std::wstring_view text) {
+// The one character of decoded text; nullopt when the text is not exactly
+// one character, or is the replacement character.
+std::optional<char32_t> OneChar(std::wstring_view text) {
     char32_t ch = 0;
     if (text.size() == 1) {
         ch = static_cast<char32_t>(text[0]);
@@ -24,9 +28,16 @@ CharKind KindOfOne(std::wstring_view text) {
         ch = 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) +
              (static_cast<char32_t>(text[1]) - 0xDC00);
     } else {
-        return {};
+        return std::nullopt;
     }
-    return ClassifyChar(ch);
+    return ch == 0xFFFD ? std::nullopt : std::optional<char32_t>(ch);
+}
+
+// Stores one decoded entry: its character and its kind, or Invalid.
+void Store(std::wstring_view text, CharKind& kind, char32_t& ch) {
+    const std::optional<char32_t> one = OneChar(text);
+    kind = one ? ClassifyChar(*one) : kInvalidKind;
+    ch = one.value_or(0xFFFD);
 }
 
 // Decodes many short byte strings in one call: each is followed by a line
@@ -54,18 +65,6 @@ CLegacyCodeTables::CLegacyCodeTables()
       m_shiftJis(Build(LegacyEncoding::ShiftJis)),
       m_windows1252(Build(LegacyEncoding::Windows1252)) {}
 
-bool CLegacyCodeTables::IsLead(LegacyEncoding encoding, std::uint8_t byte) {
-    switch (encoding) {
-    case LegacyEncoding::Gb18030:
-    case LegacyEncoding::Big5:
-        return byte >= kFirstLead && byte <= kLastLead;
-    case LegacyEncoding::ShiftJis:
-        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    default:
-        return false;
-    }
-}
-
 bool CLegacyCodeTables::IsTrail(LegacyEncoding encoding, std::uint8_t byte) {
     if (byte >= 0x40 && byte <= 0x7E) {
         return true;
@@ -84,7 +83,10 @@ bool CLegacyCodeTables::IsTrail(LegacyEncoding encoding, std::uint8_t byte) {
 
 CLegacyCodeTables::Table CLegacyCodeTables::Build(LegacyEncoding encoding) {
     Table table;
-    table.pairs.assign(kLeads * kTrails, CharKind{});
+    table.m_single.fill(kInvalidKind);
+    table.m_singleChars.fill(0xFFFD);
+    table.m_pairs.assign(kRows * kTrails, kInvalidKind);
+    table.m_pairChars.assign(kRows * kTrails, 0xFFFD);
     std::string singles;
     for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
         if (!IsLead(encoding, static_cast<std::uint8_t>(byte))) {
@@ -97,7 +99,8 @@ CLegacyCodeTables::Table CLegacyCodeTables::Build(LegacyEncoding encoding) {
             ++next;
         }
         if (next <= 0xFF) {
-            table.single[next++ - 0x80] = KindOfOne(text);
+            Store(text, table.m_single[next - 0x80], table.m_singleChars[next - 0x80]);
+            ++next;
         }
     });
     for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
@@ -115,7 +118,8 @@ CLegacyCodeTables::Table CLegacyCodeTables::Build(LegacyEncoding encoding) {
         std::size_t index = 0;
         DecodeSeparated(row, encoding, [&](std::wstring_view text) {
             if (index < trails.size()) {
-                table.pairs[(lead - kFirstLead) * kTrails + trails[index++]] = KindOfOne(text);
+                const std::size_t at = (lead - kFirstLead) * kTrails + trails[index++];
+                Store(text, table.m_pairs[at], table.m_pairChars[at]);
             }
         });
     }
@@ -133,18 +137,6 @@ const CLegacyCodeTables::Table& CLegacyCodeTables::For(LegacyEncoding encoding) 
     default:
         return m_windows1252;
     }
-}
-
-CharKind CLegacyCodeTables::Single(LegacyEncoding encoding, std::uint8_t byte) const {
-    return byte < 0x80 ? ClassifyChar(byte) : For(encoding).single[byte - 0x80];
-}
-
-CharKind CLegacyCodeTables::Pair(LegacyEncoding encoding, std::uint8_t lead,
-                                 std::uint8_t trail) const {
-    if (lead < kFirstLead || lead > kLastLead || trail < kFirstTrail || trail > kLastTrail) {
-        return {};
-    }
-    return For(encoding).pairs[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];
 }
 
 } // namespace tags

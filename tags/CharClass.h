@@ -70,10 +70,13 @@ inline constexpr bool IsKana(CharClass c) {
 
 // A character as judging needs it: its class and, for Han characters,
 // whether only one of the two Chinese scripts writes it.
+// Plain data, so that a buffer of them costs nothing to set up.
 struct CharKind {
-    CharClass charClass = CharClass::Invalid;
-    HanForm form = HanForm::Shared;
+    CharClass charClass;
+    HanForm form;
 };
+
+inline constexpr CharKind kInvalidKind{CharClass::Invalid, HanForm::Shared};
 
 // The kind of one Unicode character.
 CharKind ClassifyChar(char32_t ch);

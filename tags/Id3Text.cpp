@@ -2,6 +2,7 @@
 
 #include "platform/LegacyCodePage.h"
 #include "platform/TextCodec.h"
+#include "tags/LegacyTextUnits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,18 +13,6 @@ namespace {
 
 constexpr wchar_t kReplacement = L'\uFFFD';
 constexpr char32_t kByteOrderMark = 0xFEFF;
-
-void AppendCodePoint(std::wstring& out, char32_t cp) {
-    if constexpr (sizeof(wchar_t) >= 4) {
-        out.push_back(static_cast<wchar_t>(cp));
-    } else if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<wchar_t>(cp));
-    }
-}
 
 std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
@@ -36,9 +25,12 @@ std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
 }
 
 std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
-    std::wstring out;
-    out.reserve(bytes.size() / 2);
     const std::size_t units = bytes.size() / 2;
+    // Never more characters than units (a pair takes two units even where it
+    // becomes one character): the text is written in place and cut to its
+    // length at the end, which costs far less than appending.
+    std::wstring out(units, L'\0');
+    std::size_t length = 0;
     auto unitAt = [&](std::size_t i) -> char32_t {
         const std::uint8_t a = bytes[2 * i];
         const std::uint8_t b = bytes[2 * i + 1];
@@ -46,20 +38,27 @@ std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
     };
     for (std::size_t i = 0; i < units; ++i) {
         const char32_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+        if (unit < 0xD800 || unit >= 0xE000) {
+            out[length++] = static_cast<wchar_t>(unit);
+            continue;
+        }
+        if (unit < 0xDC00 && i + 1 < units) {
             const char32_t low = unitAt(i + 1);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                const char32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                if constexpr (sizeof(wchar_t) >= 4) {
+                    out[length++] = static_cast<wchar_t>(cp);
+                } else {
+                    out[length++] = static_cast<wchar_t>(unit);
+                    out[length++] = static_cast<wchar_t>(low);
+                }
                 ++i;
                 continue;
             }
         }
-        if (unit >= 0xD800 && unit < 0xE000) {
-            out.push_back(kReplacement);
-        } else {
-            out.push_back(static_cast<wchar_t>(unit));
-        }
+        out[length++] = kReplacement;
     }
+    out.resize(length);
     return out;
 }
 
@@ -99,6 +98,9 @@ std::pair<std::size_t, std::size_t> TrimBounds(std::wstring_view text) {
 
 bool IsTagSpace(wchar_t ch) {
     const auto c = static_cast<char32_t>(ch);
+    if (c > 0x20 && c < 0x1680) {
+        return false;
+    }
     return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) ||
            (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
 }
@@ -149,14 +151,21 @@ std::optional<Id3Comment> ParseCommentFrame(std::span<const std::uint8_t> conten
 }
 
 CommentRole CommentRoleOf(const Id3Comment& comment) {
-    // Only the first few characters matter, and a name of machine data is
-    // ASCII in any encoding.
-    const std::wstring description =
-        DecodeId3String(comment.description, platform::LegacyEncoding::Ascii);
-    if (description.empty()) {
+    const Id3String& description = comment.description;
+    if (description.encoding == Id3Encoding::Legacy || description.encoding == Id3Encoding::Utf8) {
+        // A name of machine data is ASCII, and these encodings keep ASCII as
+        // it is; a byte-order mark alone in UTF-8 is no name.
+        const std::string_view bytes = AsChars(description.bytes);
+        if (bytes.empty() || bytes == "\xEF\xBB\xBF") {
+            return CommentRole::Plain;
+        }
+        return bytes.starts_with("iTun") ? CommentRole::MachineData : CommentRole::Named;
+    }
+    const std::wstring text = DecodeId3String(description, platform::LegacyEncoding::Ascii);
+    if (text.empty()) {
         return CommentRole::Plain;
     }
-    return description.starts_with(L"iTun") ? CommentRole::MachineData : CommentRole::Named;
+    return text.starts_with(L"iTun") ? CommentRole::MachineData : CommentRole::Named;
 }
 
 std::wstring DecodeId3String(const Id3String& string, platform::LegacyEncoding legacy) {
@@ -170,7 +179,7 @@ std::wstring DecodeId3String(const Id3String& string, platform::LegacyEncoding l
         text = platform::Utf8ToWide(AsChars(string.bytes), platform::InvalidUtf8::Replace);
         break;
     case Id3Encoding::Legacy:
-        text = platform::DecodeLegacyText(AsChars(string.bytes), legacy);
+        text = DecodeLegacy(string.bytes, legacy);
         break;
     }
     // A byte-order mark written inside UTF-8 or big-endian text is no character.

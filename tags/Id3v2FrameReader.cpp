@@ -268,7 +268,7 @@ std::optional<std::uint64_t> SkipExtendedHeader(CTagInput& input, std::uint64_t 
 // Keeps a wanted frame's content; returns the bit of kWanted it settles, or 0.
 unsigned KeepFrame(const FrameHeader& frame, std::span<const std::uint8_t> content,
                    CId3v2FrameList& frames) {
-    if (frame.id == kWanted[kCommentIndex].id) {
+    if (frame.wanted == kCommentIndex) {
         const CommentUse use = UseOfComment(content, frames.Find("COMM") != nullptr);
         if (use == CommentUse::Skip || !frames.Put(frame.id, content)) {
             return 0;

@@ -5,6 +5,8 @@
 #include "tags/LegacyTextUnits.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace tags {
 namespace {
@@ -13,7 +15,7 @@ using platform::LegacyEncoding;
 
 // Longer text tells nothing more about its encoding, and a huge comment must
 // not cost more time than a title.
-constexpr std::size_t kMaxJudgedBytes = 256;
+constexpr std::size_t kMaxJudgedBytes = 128;
 // What the system's own encoding is given over the others: enough to win
 // when another reading is merely as good, far too little to outweigh one
 // character more likely.
@@ -28,54 +30,62 @@ bool HasAsciiLetter(std::span<const std::uint8_t> bytes) {
     });
 }
 
-} // namespace
+// A tag has five fields; a few more cost nothing.
+constexpr std::size_t kMaxPieces = 8;
+constexpr long kNoLimit = std::numeric_limits<long>::max();
 
-LegacyCosts ScoreLegacyText(std::span<const LegacyPiece> pieces) {
-    std::array<LegacyReading, std::size(platform::kDetectedEncodings)> readings{};
-    std::array<CharKind, kMaxJudgedBytes> text;
-    long englishFields = 0;
+// The cost of reading the pieces (none of them plain ASCII) with one
+// candidate. Costs only grow as fields are added, so once a reading reaches
+// `limit` it can no longer win and is left unfinished; its cost is then at
+// least `limit`.
+long CandidateCost(LegacyEncoding candidate, std::span<const LegacyPiece> pieces,
+                   long englishFields, long limit) {
+    static const CLegacyCodeTables& tables = CLegacyCodeTables::Instance();
+    static const std::array<CharKind, 0x80>& ascii = AsciiKinds();
+    const CLegacyCodeTables::Table& table = tables.For(candidate);
+    LegacyReading reading;
     for (const LegacyPiece& piece : pieces) {
-        // Plain ASCII reads alike in every candidate.
-        if (IsAscii(piece.bytes)) {
-            englishFields += HasAsciiLetter(piece.bytes) ? 1 : 0;
-            continue;
-        }
         const bool whole = piece.bytes.size() <= kMaxJudgedBytes;
         const auto judged = whole ? piece.bytes : piece.bytes.first(kMaxJudgedBytes);
-        for (std::size_t i = 0; i < readings.size(); ++i) {
-            const std::size_t count =
-                SplitLegacyText(platform::kDetectedEncodings[i], judged, piece.cut || !whole, text);
-            AddField(readings[i], std::span<const CharKind>(text.data(), count));
+        CFieldCost field(reading, limit);
+        if (!ForEachLegacyChar(candidate, table, ascii, judged, piece.cut || !whole,
+                               [&](CharKind kind) { return field.Add(kind); }) ||
+            !field.Finish()) {
+            return reading.cost;
         }
     }
-    LegacyCosts costs{};
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        costs[i] =
-            readings[i].cost + TagCost(readings[i], platform::kDetectedEncodings[i], englishFields);
-    }
-    return costs;
+    return reading.cost + TagCost(reading, candidate, englishFields);
 }
 
+} // namespace
+
 LegacyEncoding DetectLegacyEncoding(std::span<const LegacyPiece> pieces) {
-    if (std::all_of(pieces.begin(), pieces.end(),
-                    [](const LegacyPiece& piece) { return IsAscii(piece.bytes); })) {
+    // Plain ASCII reads alike in every candidate: only the other fields are
+    // read, and the ASCII ones are counted when they hold words.
+    std::array<LegacyPiece, kMaxPieces> judged;
+    std::size_t count = 0;
+    long englishFields = 0;
+    for (const LegacyPiece& piece : pieces.first(std::min(pieces.size(), kMaxPieces))) {
+        if (!IsAscii(piece.bytes)) {
+            judged[count++] = piece;
+        } else if (HasAsciiLetter(piece.bytes)) {
+            ++englishFields;
+        }
+    }
+    if (count == 0) {
         return LegacyEncoding::Ascii;
     }
-    const LegacyCosts costs = ScoreLegacyText(pieces);
-    const auto costOf = [&](LegacyEncoding encoding) {
-        const auto* it = std::find(std::begin(platform::kDetectedEncodings),
-                                   std::end(platform::kDetectedEncodings), encoding);
-        return costs[static_cast<std::size_t>(it - std::begin(platform::kDetectedEncodings))];
-    };
+    pieces = std::span<const LegacyPiece>(judged.data(), count);
     const std::span<const LegacyEncoding> preference = platform::LegacyEncodingPreference();
     LegacyEncoding best = preference.front();
-    long bestCost = costOf(best) - kSystemBonus;
+    long bestCost = CandidateCost(best, pieces, englishFields, kNoLimit) - kSystemBonus;
     // The preference order breaks exact ties: a later candidate must be
     // strictly cheaper.
     for (LegacyEncoding candidate : preference.subspan(1)) {
-        if (costOf(candidate) < bestCost) {
+        const long cost = CandidateCost(candidate, pieces, englishFields, bestCost);
+        if (cost < bestCost) {
             best = candidate;
-            bestCost = costOf(candidate);
+            bestCost = cost;
         }
     }
     return best;

@@ -2,10 +2,8 @@
 
 #include "platform/LegacyCodePage.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <span>
 
@@ -30,11 +28,6 @@ struct LegacyPiece {
     std::span<const std::uint8_t> bytes;
     bool cut = false;
 };
-
-// Costs of the candidates, in the order of platform::kDetectedEncodings.
-using LegacyCosts = std::array<long, std::size(platform::kDetectedEncodings)>;
-
-LegacyCosts ScoreLegacyText(std::span<const LegacyPiece> pieces);
 
 // The candidate that fits the pieces best; Ascii when no byte is above 0x7F.
 platform::LegacyEncoding DetectLegacyEncoding(std::span<const LegacyPiece> pieces);

@@ -1,12 +1,12 @@
 #include "tags/LegacyTextUnits.h"
 
 #include "platform/TextCodec.h"
-#include "tags/CLegacyCodeTables.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace tags {
 namespace {
-
-using platform::LegacyEncoding;
 
 bool InRange(std::uint8_t byte, std::uint8_t first, std::uint8_t last) {
     return byte >= first && byte <= last;
@@ -55,83 +55,104 @@ bool IsGbFourByteStart(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-// One character of the text: its kind and its length in bytes. Length 0
-// means the rest of the bytes are an incomplete character.
-struct Step {
-    CharKind kind;
-    std::size_t length;
-};
+} // namespace
 
-constexpr CharKind kInvalid{CharClass::Invalid, HanForm::Shared};
-constexpr CharKind kCut{CharClass::Cut, HanForm::Shared};
+const std::array<CharKind, 0x80>& AsciiKinds() {
+    static const std::array<CharKind, 0x80> kinds = [] {
+        std::array<CharKind, 0x80> result;
+        for (char32_t ch = 0; ch < 0x80; ++ch) {
+            result[ch] = ClassifyChar(ch);
+        }
+        return result;
+    }();
+    return kinds;
+}
 
-Step NextUtf8(std::span<const std::uint8_t> bytes) {
+LegacyStep NextUtf8Char(std::span<const std::uint8_t> bytes) {
     char32_t ch = 0;
     const std::size_t length = platform::DecodeUtf8Char(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), ch);
     if (length > 0) {
         return {ClassifyChar(ch), length};
     }
-    return IsUtf8Start(bytes) ? Step{kCut, 0} : Step{kInvalid, 1};
+    return IsUtf8Start(bytes) ? LegacyStep{kCutKind, 0} : LegacyStep{kInvalidKind, 1};
 }
 
-Step NextDoubleByte(LegacyEncoding encoding, std::span<const std::uint8_t> bytes) {
-    const CLegacyCodeTables& tables = CLegacyCodeTables::Instance();
-    const std::uint8_t first = bytes[0];
-    if (first < 0x80 || !CLegacyCodeTables::IsLead(encoding, first)) {
-        return {tables.Single(encoding, first), 1};
+LegacyStep NextGbFourByteChar(std::span<const std::uint8_t> bytes) {
+    // Four-byte characters lie outside GBK and are rare in tags; their exact
+    // class is not worth a converter call.
+    if (bytes.size() >= 4 && IsGbFourByteStart(bytes.first(4))) {
+        return {CharKind{CharClass::Other, HanForm::Shared}, 4};
     }
-    if (bytes.size() == 1) {
-        return {kCut, 0};
-    }
-    if (encoding == LegacyEncoding::Gb18030 && InRange(bytes[1], 0x30, 0x39)) {
-        // Four-byte characters lie outside GBK and are rare in tags; their
-        // exact class is not worth a converter call.
-        if (bytes.size() >= 4 && IsGbFourByteStart(bytes.first(4))) {
-            return {CharKind{CharClass::Other, HanForm::Shared}, 4};
+    return bytes.size() < 4 && IsGbFourByteStart(bytes) ? LegacyStep{kCutKind, 0}
+                                                        : LegacyStep{kInvalidKind, 1};
+}
+
+std::optional<std::wstring> DecodeByTables(platform::LegacyEncoding encoding,
+                                           std::span<const std::uint8_t> bytes) {
+    const CLegacyCodeTables::Table& table = CLegacyCodeTables::Instance().For(encoding);
+    // Never more characters than bytes: the text is written in place and cut
+    // to its length at the end, which costs far less than appending.
+    std::wstring text(bytes.size(), L'\0');
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::uint8_t first = bytes[at];
+        if (first < 0x80) {
+            text[length++] = static_cast<wchar_t>(first);
+            ++at;
+            continue;
         }
-        return bytes.size() < 4 && IsGbFourByteStart(bytes) ? Step{kCut, 0} : Step{kInvalid, 1};
-    }
-    const CharKind pair = tables.Pair(encoding, first, bytes[1]);
-    return pair.charClass == CharClass::Invalid ? Step{kInvalid, 1} : Step{pair, 2};
-}
-
-Step Next(LegacyEncoding encoding, std::span<const std::uint8_t> bytes) {
-    switch (encoding) {
-    case LegacyEncoding::Utf8:
-        return NextUtf8(bytes);
-    case LegacyEncoding::Gb18030:
-    case LegacyEncoding::Big5:
-    case LegacyEncoding::ShiftJis:
-        return NextDoubleByte(encoding, bytes);
-    case LegacyEncoding::Windows1252:
-        return {CLegacyCodeTables::Instance().Single(encoding, bytes[0]), 1};
-    default:
-        return {bytes[0] < 0x80 ? ClassifyChar(bytes[0]) : kInvalid, 1};
-    }
-}
-
-} // namespace
-
-std::size_t SplitLegacyText(LegacyEncoding encoding, std::span<const std::uint8_t> bytes, bool cut,
-                            std::span<CharKind> out) {
-    std::size_t count = 0;
-    while (!bytes.empty() && count < out.size()) {
-        const Step step = Next(encoding, bytes);
+        // A lead byte and a digit start the four-byte form, which the tables
+        // do not hold; the platform's decoder also knows how it ends when cut.
+        if (encoding == platform::LegacyEncoding::Gb18030 && at + 1 < bytes.size() &&
+            bytes[at + 1] >= 0x30 && bytes[at + 1] <= 0x39) {
+            return std::nullopt;
+        }
+        const LegacyStep step = NextHighChar(table, encoding, bytes.subspan(at));
         if (step.length == 0) {
-            out[count++] = cut ? kCut : kInvalid;
+            text[length++] = L'\uFFFD';
             break;
         }
-        out[count++] = step.kind;
-        bytes = bytes.subspan(step.length);
+        const char32_t ch = step.kind.charClass == CharClass::Invalid ? 0xFFFD
+                            : step.length == 1                        ? table.SingleChar(first)
+                                               : table.PairChar(first, bytes[at + 1]);
+        if (sizeof(wchar_t) == 2 && ch > 0xFFFF) {
+            return std::nullopt;
+        }
+        text[length++] = static_cast<wchar_t>(ch);
+        at += step.length;
     }
-    return count;
+    text.resize(length);
+    return text;
 }
 
-std::size_t CompleteLength(LegacyEncoding encoding, std::span<const std::uint8_t> bytes) {
+std::wstring DecodeLegacy(std::span<const std::uint8_t> bytes, platform::LegacyEncoding encoding) {
+    using platform::LegacyEncoding;
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
+    if (ascii && encoding != LegacyEncoding::Forced) {
+        // Every candidate reads ASCII as ASCII.
+        return std::wstring(bytes.begin(), bytes.end());
+    }
+    if (encoding == LegacyEncoding::Gb18030 || encoding == LegacyEncoding::Big5 ||
+        encoding == LegacyEncoding::ShiftJis || encoding == LegacyEncoding::Windows1252) {
+        if (std::optional<std::wstring> text = DecodeByTables(encoding, bytes)) {
+            return std::move(*text);
+        }
+    }
+    return platform::DecodeLegacyText(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), encoding);
+}
+
+std::size_t CompleteLength(platform::LegacyEncoding encoding, std::span<const std::uint8_t> bytes) {
+    const CLegacyCodeTables::Table& table = CLegacyCodeTables::Instance().For(encoding);
     std::size_t length = 0;
     while (length < bytes.size()) {
-        const Step step = Next(encoding, bytes.subspan(length));
+        if (bytes[length] < 0x80) {
+            ++length;
+            continue;
+        }
+        const LegacyStep step = NextHighChar(table, encoding, bytes.subspan(length));
         if (step.length == 0) {
             break;
         }
