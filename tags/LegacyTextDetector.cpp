@@ -20,6 +20,7 @@ constexpr std::size_t kMaxJudgedBytes = 128;
 // when another reading is merely as good, far too little to outweigh one
 // character more likely.
 constexpr long kSystemBonus = 4;
+
 bool IsAscii(std::span<const std::uint8_t> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
 }
