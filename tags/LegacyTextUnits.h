@@ -35,25 +35,71 @@ LegacyStep NextGbFourByteChar(std::span<const std::uint8_t> bytes);
 
 // The character at the start of `bytes`, whose first byte is 0x80 or above.
 // An ill-formed byte is one Invalid character, as the decoder replaces it.
+// The encoding is a template argument, so that the walk over the bytes of
+// one candidate carries no test of which candidate it is.
+template <platform::LegacyEncoding Encoding>
+LegacyStep NextHighCharOf(const CLegacyCodeTables::Table& table,
+                          std::span<const std::uint8_t> bytes) {
+    using platform::LegacyEncoding;
+    if constexpr (Encoding == LegacyEncoding::Utf8) {
+        return NextUtf8Char(bytes);
+    } else {
+        const std::uint8_t first = bytes[0];
+        if (!CLegacyCodeTables::IsLead(Encoding, first)) {
+            return {table.Single(first), 1};
+        }
+        if (bytes.size() == 1) {
+            return {kCutKind, 0};
+        }
+        if (Encoding == LegacyEncoding::Gb18030 && bytes[1] >= 0x30 && bytes[1] <= 0x39) {
+            return NextGbFourByteChar(bytes);
+        }
+        const CharKind pair = table.Pair(first, bytes[1]);
+        return pair.charClass == CharClass::Invalid ? LegacyStep{kInvalidKind, 1}
+                                                    : LegacyStep{pair, 2};
+    }
+}
+
 inline LegacyStep NextHighChar(const CLegacyCodeTables::Table& table,
                                platform::LegacyEncoding encoding,
                                std::span<const std::uint8_t> bytes) {
     using platform::LegacyEncoding;
-    if (encoding == LegacyEncoding::Utf8) {
-        return NextUtf8Char(bytes);
+    switch (encoding) {
+    case LegacyEncoding::Utf8:
+        return NextHighCharOf<LegacyEncoding::Utf8>(table, bytes);
+    case LegacyEncoding::Gb18030:
+        return NextHighCharOf<LegacyEncoding::Gb18030>(table, bytes);
+    case LegacyEncoding::Big5:
+        return NextHighCharOf<LegacyEncoding::Big5>(table, bytes);
+    case LegacyEncoding::ShiftJis:
+        return NextHighCharOf<LegacyEncoding::ShiftJis>(table, bytes);
+    default:
+        return NextHighCharOf<LegacyEncoding::Windows1252>(table, bytes);
     }
-    const std::uint8_t first = bytes[0];
-    if (!CLegacyCodeTables::IsLead(encoding, first)) {
-        return {table.Single(first), 1};
+}
+
+template <platform::LegacyEncoding Encoding, class Sink>
+bool ForEachLegacyCharOf(const CLegacyCodeTables::Table& table,
+                         const std::array<CharKind, 0x80>& ascii,
+                         std::span<const std::uint8_t> bytes, bool cut, Sink& sink) {
+    const std::size_t size = bytes.size();
+    for (std::size_t at = 0; at < size;) {
+        if (bytes[at] < 0x80) {
+            if (!sink(ascii[bytes[at++]])) {
+                return false;
+            }
+            continue;
+        }
+        const LegacyStep step = NextHighCharOf<Encoding>(table, bytes.subspan(at));
+        if (step.length == 0) {
+            return sink(cut ? kCutKind : kInvalidKind);
+        }
+        if (!sink(step.kind)) {
+            return false;
+        }
+        at += step.length;
     }
-    if (bytes.size() == 1) {
-        return {kCutKind, 0};
-    }
-    if (encoding == LegacyEncoding::Gb18030 && bytes[1] >= 0x30 && bytes[1] <= 0x39) {
-        return NextGbFourByteChar(bytes);
-    }
-    const CharKind pair = table.Pair(first, bytes[1]);
-    return pair.charClass == CharClass::Invalid ? LegacyStep{kInvalidKind, 1} : LegacyStep{pair, 2};
+    return true;
 }
 
 // Calls sink(kind) for each character that `encoding` reads in `bytes`,
@@ -66,23 +112,19 @@ template <class Sink>
 bool ForEachLegacyChar(platform::LegacyEncoding encoding, const CLegacyCodeTables::Table& table,
                        const std::array<CharKind, 0x80>& ascii, std::span<const std::uint8_t> bytes,
                        bool cut, Sink&& sink) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        if (bytes[at] < 0x80) {
-            if (!sink(ascii[bytes[at++]])) {
-                return false;
-            }
-            continue;
-        }
-        const LegacyStep step = NextHighChar(table, encoding, bytes.subspan(at));
-        if (step.length == 0) {
-            return sink(cut ? kCutKind : kInvalidKind);
-        }
-        if (!sink(step.kind)) {
-            return false;
-        }
-        at += step.length;
+    using platform::LegacyEncoding;
+    switch (encoding) {
+    case LegacyEncoding::Utf8:
+        return ForEachLegacyCharOf<LegacyEncoding::Utf8>(table, ascii, bytes, cut, sink);
+    case LegacyEncoding::Gb18030:
+        return ForEachLegacyCharOf<LegacyEncoding::Gb18030>(table, ascii, bytes, cut, sink);
+    case LegacyEncoding::Big5:
+        return ForEachLegacyCharOf<LegacyEncoding::Big5>(table, ascii, bytes, cut, sink);
+    case LegacyEncoding::ShiftJis:
+        return ForEachLegacyCharOf<LegacyEncoding::ShiftJis>(table, ascii, bytes, cut, sink);
+    default:
+        return ForEachLegacyCharOf<LegacyEncoding::Windows1252>(table, ascii, bytes, cut, sink);
     }
-    return true;
 }
 
 // Decodes with one of the candidates that have tables (GB18030, Big5,
