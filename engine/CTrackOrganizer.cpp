@@ -75,10 +75,11 @@ std::wstring DescribeError(const std::error_code& ec) {
     return platform::Utf8ToWide(ec.message());
 }
 
-// The file is temporary; a deletion that fails leaves nothing to act on.
+// The file is temporary; a deletion that fails leaves nothing to act on. It
+// is deleted while still locked: a second instance waiting for the name must
+// not create its own list in between and have it deleted by this one.
 void DiscardPathList(platform::CFile& file, const std::filesystem::path& path) {
-    file.Close();
-    platform::CFile::Remove(path);
+    file.RemoveAndClose(path);
 }
 
 } // namespace

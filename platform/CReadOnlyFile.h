@@ -18,6 +18,8 @@ public:
     CReadOnlyFile(const CReadOnlyFile&) = delete;
     CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
 
+    // Opens a regular file. Anything else (a folder, a pipe, a device) is
+    // refused at once: opening or reading a pipe could wait forever.
     bool Open(const std::filesystem::path& path);
     bool IsOpen() const { return m_handle != -1; }
     // Reads up to data.size() bytes at the offset; fewer only at the end of

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -15,10 +16,22 @@ CReadOnlyFile::~CReadOnlyFile() {
 
 bool CReadOnlyFile::Open(const std::filesystem::path& path) {
     if (IsOpen()) {
-        ::close(static_cast<int>(m_handle));
+        ::close(static_cast<int>(std::exchange(m_handle, -1)));
     }
-    m_handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    return IsOpen();
+    // Without O_NONBLOCK the open of a pipe waits for a writer; with it the
+    // open returns and the check below turns the pipe away. On a regular file
+    // the flag changes nothing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_handle = fd;
+    return true;
 }
 
 std::optional<std::size_t> CReadOnlyFile::ReadAt(std::uint64_t offset,
