@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "engine/CLogSink.h"
+#include "engine/CSimulatedTargetFileSystem.h"
 #include "engine/CSortRunHost.h"
 #include "engine/CTrackOrganizer.h"
 #include "engine/SortThreadProc.h"
@@ -249,31 +250,13 @@ private:
     std::size_t m_moved = 0;
 };
 
-bool IsSameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return a.lexically_normal() == b.lexically_normal() || (fs::equivalent(a, b, ec) && !ec);
-}
-
-// A destination this run can still use: nothing stands there (or only the
-// file itself) and no earlier file of the run has been planned there.
-bool Claim(const fs::path& destination, const fs::path& source,
-           std::unordered_set<fs::path::string_type>& claimed) {
-    if (destination.empty() || claimed.contains(destination.native())) {
-        return false;
-    }
-    if (platform::PathExists(destination) && !IsSameFile(source, destination)) {
-        return false;
-    }
-    claimed.insert(destination.native());
-    return true;
-}
-
 std::wstring Quoted(const fs::path& path) {
     return L"\"" + platform::PathToWide(path) + L"\"";
 }
 
-// Collects and plans like a run, then prints where every tagged file would
-// go, without making a folder or moving a file.
+// Collects and plans like a run, then runs the move decision over a simulated
+// disk and prints where every tagged file would go, without making a folder
+// or moving a file.
 int RunDry(CTrackOrganizer& organizer, ConsoleSortHost& host) {
     for (int i = 0; i < host.GetSourceCount(); ++i) {
         const SortSource source = host.GetSource(i);
@@ -288,23 +271,12 @@ int RunDry(CTrackOrganizer& organizer, ConsoleSortHost& host) {
         host.PrintLine(L"路径列表文件出错，整理已中止");
         return kExitCannotStart;
     }
-    std::unordered_set<fs::path::string_type> claimed;
-    CTrackList& tracks = organizer.GetTrackList();
-    for (const TrackEntry* entry = tracks.GetFirstTrack(); entry != nullptr;
-         entry = tracks.GetNextTrack()) {
-        const fs::path source(entry->sourcePath);
-        const fs::path planned = organizer.GetPlannedDestination(*entry);
-        const fs::path fallback = organizer.GetFallbackDestination(*entry);
-        std::wstring line = Quoted(source) + L" -> ";
-        if (Claim(planned, source, claimed)) {
-            line += Quoted(planned);
-        } else if (Claim(fallback, source, claimed)) {
-            line += Quoted(fallback);
-        } else {
-            line += L"失败";
-        }
-        host.PrintLine(line);
-    }
+    CSimulatedTargetFileSystem simulated;
+    organizer.MoveTracks(simulated, [&host](const TrackEntry& entry, const MoveOutcome& outcome) {
+        const fs::path source(entry.sourcePath);
+        host.PrintLine(Quoted(source) + L" -> " +
+                       (outcome.Succeeded() ? Quoted(outcome.destination) : L"失败"));
+    });
     std::fflush(stdout);
     return kExitDone;
 }

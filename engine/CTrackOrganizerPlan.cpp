@@ -1,4 +1,5 @@
 #include "engine/CTrackOrganizer.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "tags/CId3v1Tag.h"
@@ -42,18 +43,33 @@ template <class First, class Second> std::optional<TagFields> ReadFirstTag(const
     return fields;
 }
 
+bool IsControlCharacter(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// A name starting with "." is hidden on systems that hide such names; a file
+// or folder the user cannot see, and that the next run skips, is as good as
+// lost.
+void MakeVisible(std::wstring& name) {
+    if (!name.empty() && name.front() == L'.' && platform::LeadingDotHidesName()) {
+        name.front() = L'_';
+    }
+}
+
 // A tag value comes from outside. Turned into one path component that can
 // neither add a folder level nor name the current or the parent folder, it can
-// never carry a file out of the target folder. A NUL would cut the name short
-// at the system's door, so it is replaced as well.
+// never carry a file out of the target folder. Control characters (a NUL
+// would cut the name short, a line feed would split the log line and the
+// path list) become "_" too, and so does a leading ".".
 std::wstring MakeSafeComponent(std::wstring value) {
     const bool onlyDots = !value.empty() && std::all_of(value.begin(), value.end(),
                                                         [](wchar_t c) { return c == L'.'; });
     for (wchar_t& c : value) {
-        if (onlyDots || c == L'/' || c == L'\\' || c == L'\0') {
+        if (onlyDots || c == L'/' || c == L'\\' || IsControlCharacter(c)) {
             c = L'_';
         }
     }
+    MakeVisible(value);
     return value;
 }
 
@@ -120,7 +136,7 @@ private:
 
 void CTrackOrganizer::BuildTrackList() {
     m_trackList.RemoveAllTracks();
-    if (m_pathListFile.Flush() || m_pathListFile.Seek(0)) {
+    if (!FlushPathList() || m_pathListFile.Flush() || m_pathListFile.Seek(0)) {
         m_pathListHealthy = false;
         return;
     }
@@ -203,6 +219,12 @@ std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
         // stays as text.
         searchFrom = percent + value.size();
     }
+    // A rule that comes out empty would give a name that is only the
+    // extension, hidden on POSIX: the file keeps its present name instead.
+    if (text.empty()) {
+        return platform::PathToWide(sourcePath.filename());
+    }
+    MakeVisible(text);
     return text + L"." + GetExtension(platform::PathToWide(sourcePath));
 }
 

@@ -37,6 +37,9 @@ void CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, int sourceCo
         }
         host.OnSourceCollected(i, organizer.GetFileCount());
     }
+    // Also when the run stops here: the list on disk then holds every path
+    // collected, and a failing write still ends the run as broken.
+    organizer.FlushPathList();
 }
 
 // Runs over the rows counted before collecting, even if the list has changed
