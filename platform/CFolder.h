@@ -68,8 +68,8 @@ public:
 
     // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
     // across volumes that was killed: only regular files of that exact name
-    // pattern, unchanged for at least minAge and not locked by a move in
-    // progress. Returns how many were removed.
+    // pattern, whose data has not changed for at least minAge and that no
+    // move in progress holds locked. Returns how many were removed.
     int RemoveStaleCopies(std::chrono::seconds minAge) const;
 
     // The handle for the system's calls: a descriptor on POSIX, a HANDLE on

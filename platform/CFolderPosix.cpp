@@ -51,10 +51,10 @@ bool RemoveIfStale(int folder, const char* name, std::chrono::seconds minAge) {
     if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
-    // The change time cannot be set back by anyone, unlike the modification
-    // time, which a copy takes over from its source.
+    // A copy in progress holds its lock, which is the real test; the age
+    // also spares the moment between a copy's creation and its lock.
     const std::time_t now = std::time(nullptr);
-    if (now - info.st_ctim.tv_sec < minAge.count()) {
+    if (now - info.st_mtim.tv_sec < minAge.count()) {
         return false;
     }
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
   qt6-base-dev fonts-noto-cjk
   # Test-only: independent tag writers and a second tag reader to compare with.
   libtag1-dev python3-mutagen id3v2 ffmpeg
