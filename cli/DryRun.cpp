@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring Quoted(const fs::path& path) {
-    return L"\"" + platform::PathToWide(path) + L"\"";
+std::wstring Quoted(const platform::NativeText& path) {
+    return L"\"" + platform::NativeToWide(path) + L"\"";
 }
 
 } // namespace
@@ -31,8 +31,7 @@ int RunDry(CTrackOrganizer& organizer, CConsoleSortHost& host) {
     }
     CSimulatedTargetFileSystem simulated;
     organizer.MoveTracks(simulated, [&host](const TrackEntry& entry, const MoveOutcome& outcome) {
-        const fs::path source(entry.sourcePath);
-        host.PrintLine(Quoted(source) + L" -> " +
+        host.PrintLine(Quoted(entry.sourcePath) + L" -> " +
                        (outcome.Succeeded() ? Quoted(outcome.destination) : L"失败"));
     });
     if (organizer.IsStopRequested()) {

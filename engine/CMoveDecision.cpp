@@ -67,6 +67,23 @@ bool SplitLexically(const fs::path& target, const fs::path& folder,
     return true;
 }
 
+// The name after the last separator: the whole text when there is none.
+NativeView FileNameOf(NativeView path) {
+    const std::size_t separator = path.find_last_of(kSeparators);
+    return separator == NativeView::npos ? path : path.substr(separator + 1);
+}
+
+platform::NativeText Join(NativeView folder, NativeView name) {
+    platform::NativeText path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!path.empty() && !IsSeparator(path.back())) {
+        path.push_back(fs::path::preferred_separator);
+    }
+    path.append(name);
+    return path;
+}
+
 std::error_code OutsideTarget() {
     return std::make_error_code(std::errc::invalid_argument);
 }
@@ -138,13 +155,14 @@ const CMoveDecision::FolderResult& CMoveDecision::EnsureFolder(const platform::N
     return m_folders.emplace(folder, result).first->second;
 }
 
-std::error_code CMoveDecision::Place(const fs::path& source, CTargetFileSystem::Folder folder,
+std::error_code CMoveDecision::Place(const platform::NativeText& source,
+                                     CTargetFileSystem::Folder folder,
                                      const platform::NativeText& name, bool& alreadyThere) {
     alreadyThere = false;
     // Only the very name in the very folder is the file's own place; another
     // name of the same file (a hard link) is not, since the source name would
     // stay behind.
-    if (name == source.filename().native()) {
+    if (name == FileNameOf(source)) {
         const auto here = m_fileSystem.FolderIdentity(folder);
         const auto sourceFolder = m_fileSystem.SourceFolderIdentity(source);
         if (here && sourceFolder && *here == *sourceFolder) {
@@ -164,8 +182,8 @@ std::error_code CMoveDecision::Place(const fs::path& source, CTargetFileSystem::
 
 MoveOutcome CMoveDecision::Decide(const TrackEntry& entry) {
     MoveOutcome outcome;
-    const fs::path source(entry.sourcePath);
-    const platform::NativeText newName = platform::WideToPath(entry.newFileName).native();
+    const platform::NativeText& source = entry.sourcePath;
+    const platform::NativeText newName = platform::WideToNative(entry.newFileName);
     if (!IsPlainName(newName)) {
         outcome.plannedReason = OutsideTarget();
     } else {
@@ -176,29 +194,29 @@ MoveOutcome CMoveDecision::Decide(const TrackEntry& entry) {
         }
         if (!outcome.plannedReason) {
             outcome.place = MovePlace::Planned;
-            outcome.shownFolder = fs::path(entry.destinationFolder);
-            outcome.destination = outcome.shownFolder / newName;
+            outcome.shownFolder = entry.destinationFolder;
+            outcome.destination = Join(entry.destinationFolder, newName);
             return outcome;
         }
     }
     outcome.fallbackReason = m_otherResult.error;
-    const platform::NativeText presentName = source.filename().native();
+    const platform::NativeText presentName(FileNameOf(source));
     if (!outcome.fallbackReason) {
         outcome.fallbackReason =
             Place(source, m_otherResult.folder, presentName, outcome.alreadyThere);
     }
     if (!outcome.fallbackReason) {
         outcome.place = MovePlace::Fallback;
-        outcome.shownFolder = m_otherFolder;
-        outcome.destination = m_otherFolder / presentName;
+        outcome.shownFolder = m_otherFolder.native();
+        outcome.destination = Join(m_otherFolder.native(), presentName);
     }
     return outcome;
 }
 
-std::wstring FormatMoveLine(const fs::path& source, const MoveOutcome& outcome) {
-    std::wstring line = L"移动文件 \"" + platform::PathToWide(source) + L"\" ";
+std::wstring FormatMoveLine(const platform::NativeText& source, const MoveOutcome& outcome) {
+    std::wstring line = L"移动文件 \"" + platform::NativeToWide(source) + L"\" ";
     if (!outcome.Succeeded()) {
         return line + L"失败";
     }
-    return line + L"到 \"" + platform::PathToWide(outcome.shownFolder) + L"\" 成功";
+    return line + L"到 \"" + platform::NativeToWide(outcome.shownFolder) + L"\" 成功";
 }

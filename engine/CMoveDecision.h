@@ -41,7 +41,7 @@ private:
     const FolderResult& EnsureFolder(const platform::NativeText& folder);
     // Puts the file at name inside folder: moved, found there already, or an
     // error that says why not.
-    std::error_code Place(const std::filesystem::path& source, CTargetFileSystem::Folder folder,
+    std::error_code Place(const platform::NativeText& source, CTargetFileSystem::Folder folder,
                           const platform::NativeText& name, bool& alreadyThere);
 
     CTargetFileSystem& m_fileSystem;
@@ -57,4 +57,4 @@ private:
 };
 
 // The log line of one entry, as the run page shows it.
-std::wstring FormatMoveLine(const std::filesystem::path& source, const MoveOutcome& outcome);
+std::wstring FormatMoveLine(const platform::NativeText& source, const MoveOutcome& outcome);

@@ -1,5 +1,6 @@
 #include "engine/CRealTargetFileSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -7,9 +8,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Enough for the folders a run writes into one after another; far below any
-// limit on open files.
-constexpr std::size_t kMaxOpenFolders = 64;
+// Folders are kept open up to a quarter of what the process may hold, and
+// never more than this: a run writes into many folders by turns, and each
+// one entered again costs a walk from its parent.
+constexpr std::size_t kMostOpenFolders = 4096;
+constexpr std::size_t kFewestOpenFolders = 16;
 
 // A copy that nobody holds and whose data has not changed for this long was
 // left by a run that was killed.
@@ -21,78 +24,75 @@ std::error_code FolderReplaced() {
 
 } // namespace
 
-void CRealTargetFileSystem::CleanIfOld(const platform::CFolder& handle, bool created) {
-    if (!created) {
-        handle.RemoveStaleCopies(kStaleCopyAge);
-    }
-}
+CRealTargetFileSystem::CRealTargetFileSystem()
+    : m_maxOpen(
+          std::clamp(platform::RaiseOpenFileLimit() / 4, kFewestOpenFolders, kMostOpenFolders)) {}
 
 CTargetFileSystem::Folder CRealTargetFileSystem::Add(Record record) {
-    record.lastUse = ++m_clock;
+    const bool existed = !record.made;
     m_records.push_back(std::move(record));
-    ++m_openCount;
+    const Folder folder = m_records.size() - 1;
+    m_open.push_front(folder);
+    m_records[folder].lastUse = m_open.begin();
+    if (existed) {
+        m_records[folder].handle.RemoveStaleCopies(kStaleCopyAge);
+    }
     CloseLeastRecentlyUsed();
-    return m_records.size() - 1;
+    return folder;
+}
+
+void CRealTargetFileSystem::MarkUsed(Folder folder) {
+    m_open.splice(m_open.begin(), m_open, m_records[folder].lastUse);
 }
 
 void CRealTargetFileSystem::CloseLeastRecentlyUsed() {
-    if (m_openCount <= kMaxOpenFolders) {
-        return;
-    }
-    Record* oldest = nullptr;
-    for (Record& record : m_records) {
-        if (record.handle.IsOpen() && (oldest == nullptr || record.lastUse < oldest->lastUse)) {
-            oldest = &record;
+    while (m_open.size() > m_maxOpen) {
+        Record& oldest = m_records[m_open.back()];
+        if (!oldest.identity) {
+            oldest.identity = oldest.handle.Identity();
         }
-    }
-    if (oldest != nullptr) {
-        oldest->handle = platform::CFolder();
-        --m_openCount;
+        oldest.handle = platform::CFolder();
+        m_open.pop_back();
     }
 }
 
 const platform::CFolder* CRealTargetFileSystem::Handle(Folder folder, std::error_code& ec) {
-    Record& record = m_records[folder];
-    record.lastUse = ++m_clock;
-    if (record.handle.IsOpen()) {
-        return &record.handle;
+    if (m_records[folder].handle.IsOpen()) {
+        MarkUsed(folder);
+        return &m_records[folder].handle;
     }
     platform::CFolder reopened;
     bool created = false;
-    if (record.parent == Record::kNoParent) {
-        ec = reopened.Open(fs::path(record.name), false, created);
+    const std::size_t parent = m_records[folder].parent;
+    if (parent == Record::kNoParent) {
+        ec = reopened.Open(fs::path(m_records[folder].name), false, created);
     } else {
-        const platform::CFolder* parent = Handle(record.parent, ec);
-        if (parent == nullptr) {
+        const platform::CFolder* parentHandle = Handle(parent, ec);
+        if (parentHandle == nullptr) {
             return nullptr;
         }
-        ec = parent->OpenChild(record.name, false, created, reopened);
+        ec = parentHandle->OpenChild(m_records[folder].name, false, created, reopened);
     }
-    if (!ec && reopened.Identity() != record.identity) {
+    if (!ec && (!m_records[folder].identity || reopened.Identity() != m_records[folder].identity)) {
         ec = FolderReplaced();
     }
     if (ec) {
         return nullptr;
     }
-    m_records[folder].handle = std::move(reopened);
-    ++m_openCount;
+    Record& record = m_records[folder];
+    record.handle = std::move(reopened);
+    m_open.push_front(folder);
+    record.lastUse = m_open.begin();
     CloseLeastRecentlyUsed();
     return &m_records[folder].handle;
 }
 
 std::error_code CRealTargetFileSystem::OpenTarget(const fs::path& target, Folder& folder) {
     Record record;
-    bool created = false;
-    if (auto ec = record.handle.Open(target, true, created)) {
+    if (auto ec = record.handle.Open(target, true, record.made)) {
         return ec;
     }
-    const auto identity = record.handle.Identity();
-    if (!identity) {
-        return FolderReplaced();
-    }
-    CleanIfOld(record.handle, created);
     record.name = target.native();
-    record.identity = *identity;
     folder = Add(std::move(record));
     return {};
 }
@@ -105,40 +105,42 @@ std::error_code CRealTargetFileSystem::OpenChild(Folder parent, const platform::
         return ec;
     }
     Record record;
-    bool created = false;
-    if ((ec = parentHandle->OpenChild(name, true, created, record.handle))) {
+    if ((ec = parentHandle->OpenChild(name, true, record.made, record.handle,
+                                      m_records[parent].made))) {
         return ec;
     }
-    const auto identity = record.handle.Identity();
-    if (!identity) {
-        return FolderReplaced();
-    }
-    CleanIfOld(record.handle, created);
     record.parent = parent;
     record.name = name;
-    record.identity = *identity;
     child = Add(std::move(record));
     return {};
 }
 
 std::optional<platform::FileIdentity> CRealTargetFileSystem::FolderIdentity(Folder folder) {
+    Record& record = m_records[folder];
+    if (!record.identity) {
+        std::error_code ec;
+        if (const platform::CFolder* handle = Handle(folder, ec)) {
+            m_records[folder].identity = handle->Identity();
+        }
+    }
     return m_records[folder].identity;
 }
 
-std::optional<platform::EntryInfo> CRealTargetFileSystem::InspectSource(const fs::path& source) {
-    return platform::InspectEntry(source);
+std::optional<platform::EntryInfo>
+CRealTargetFileSystem::InspectSource(const platform::NativeText& source) {
+    return platform::InspectEntry(fs::path(source));
 }
 
 std::optional<platform::FileIdentity>
-CRealTargetFileSystem::SourceFolderIdentity(const fs::path& source) {
-    const auto info = platform::InspectTarget(source.parent_path());
+CRealTargetFileSystem::SourceFolderIdentity(const platform::NativeText& source) {
+    const auto info = platform::InspectTarget(fs::path(source).parent_path());
     if (!info) {
         return std::nullopt;
     }
     return info->identity;
 }
 
-std::error_code CRealTargetFileSystem::MoveInto(const fs::path& source, Folder folder,
+std::error_code CRealTargetFileSystem::MoveInto(const platform::NativeText& source, Folder folder,
                                                 const platform::NativeText& name) {
     std::error_code ec;
     const platform::CFolder* handle = Handle(folder, ec);

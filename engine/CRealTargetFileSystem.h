@@ -3,7 +3,9 @@
 #include "engine/CTargetFileSystem.h"
 #include "platform/CFolder.h"
 
-#include <cstdint>
+#include <cstddef>
+#include <list>
+#include <optional>
 #include <vector>
 
 // The disk itself. Folders are held open and entered from their parent, so
@@ -14,14 +16,16 @@
 // of abandoned copies of earlier, killed runs when it is first entered.
 class CRealTargetFileSystem : public CTargetFileSystem {
 public:
+    CRealTargetFileSystem();
+
     std::error_code OpenTarget(const std::filesystem::path& target, Folder& folder) override;
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                               Folder& child) override;
     std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
-    std::optional<platform::EntryInfo> InspectSource(const std::filesystem::path& source) override;
+    std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
     std::optional<platform::FileIdentity>
-    SourceFolderIdentity(const std::filesystem::path& source) override;
-    std::error_code MoveInto(const std::filesystem::path& source, Folder folder,
+    SourceFolderIdentity(const platform::NativeText& source) override;
+    std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
 
 private:
@@ -29,18 +33,24 @@ private:
         static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
         std::size_t parent = kNoParent;
         platform::NativeText name; // the full path for the target itself
-        platform::FileIdentity identity;
+        // Asked of the system only when needed: to tell whether a file is
+        // already in place, and before the folder is closed, so that a
+        // folder entered again can be checked to be the same.
+        std::optional<platform::FileIdentity> identity;
+        // Made by this run: nothing can stand inside it yet.
+        bool made = false;
         platform::CFolder handle;
-        std::uint64_t lastUse = 0;
+        std::list<Folder>::iterator lastUse;
     };
 
     Folder Add(Record record);
     // The open handle of a folder, entered again when it was closed.
     const platform::CFolder* Handle(Folder folder, std::error_code& ec);
+    void MarkUsed(Folder folder);
     void CloseLeastRecentlyUsed();
-    void CleanIfOld(const platform::CFolder& handle, bool created);
 
+    std::size_t m_maxOpen;
     std::vector<Record> m_records;
-    std::size_t m_openCount = 0;
-    std::uint64_t m_clock = 0;
+    // The open folders, the most recently used first.
+    std::list<Folder> m_open;
 };

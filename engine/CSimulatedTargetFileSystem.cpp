@@ -112,8 +112,9 @@ std::optional<platform::FileIdentity> CSimulatedTargetFileSystem::FolderIdentity
 }
 
 std::optional<platform::EntryInfo>
-CSimulatedTargetFileSystem::InspectSource(const fs::path& source) {
-    if (const auto folder = SourceFolderIdentity(source)) {
+CSimulatedTargetFileSystem::InspectSource(const platform::NativeText& sourceText) {
+    const fs::path source(sourceText);
+    if (const auto folder = SourceFolderIdentity(sourceText)) {
         const auto changed = m_changes.find({*folder, source.filename().native()});
         if (changed != m_changes.end()) {
             if (changed->second.state == SlotState::Gone) {
@@ -129,17 +130,19 @@ CSimulatedTargetFileSystem::InspectSource(const fs::path& source) {
 }
 
 std::optional<platform::FileIdentity>
-CSimulatedTargetFileSystem::SourceFolderIdentity(const fs::path& source) {
-    const auto info = platform::InspectTarget(source.parent_path());
+CSimulatedTargetFileSystem::SourceFolderIdentity(const platform::NativeText& source) {
+    const auto info = platform::InspectTarget(fs::path(source).parent_path());
     if (!info) {
         return std::nullopt;
     }
     return info->identity;
 }
 
-std::error_code CSimulatedTargetFileSystem::MoveInto(const fs::path& source, Folder folder,
+std::error_code CSimulatedTargetFileSystem::MoveInto(const platform::NativeText& sourceText,
+                                                     Folder folder,
                                                      const platform::NativeText& name) {
-    const auto info = InspectSource(source);
+    const fs::path source(sourceText);
+    const auto info = InspectSource(sourceText);
     if (!info) {
         return Error(std::errc::no_such_file_or_directory);
     }
@@ -157,7 +160,7 @@ std::error_code CSimulatedTargetFileSystem::MoveInto(const fs::path& source, Fol
     if (!platform::IsNameAcceptable(name)) {
         return Error(std::errc::filename_too_long);
     }
-    const auto sourceFolder = SourceFolderIdentity(source);
+    const auto sourceFolder = SourceFolderIdentity(sourceText);
     if (!record.changeable || !sourceFolder || !platform::CanChangeFolder(source.parent_path())) {
         return Error(std::errc::permission_denied);
     }

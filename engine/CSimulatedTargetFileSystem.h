@@ -21,10 +21,10 @@ public:
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                               Folder& child) override;
     std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
-    std::optional<platform::EntryInfo> InspectSource(const std::filesystem::path& source) override;
+    std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
     std::optional<platform::FileIdentity>
-    SourceFolderIdentity(const std::filesystem::path& source) override;
-    std::error_code MoveInto(const std::filesystem::path& source, Folder folder,
+    SourceFolderIdentity(const platform::NativeText& source) override;
+    std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
 
 private:

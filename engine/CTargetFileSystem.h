@@ -33,15 +33,15 @@ public:
 
     // What stands at the source path now, a link not followed.
     virtual std::optional<platform::EntryInfo>
-    InspectSource(const std::filesystem::path& source) = 0;
-    // The folder that holds the source path.
+    InspectSource(const platform::NativeText& source) = 0;
+    // The folder that holds the source path, as the path names it.
     virtual std::optional<platform::FileIdentity>
-    SourceFolderIdentity(const std::filesystem::path& source) = 0;
+    SourceFolderIdentity(const platform::NativeText& source) = 0;
 
     // Moves the regular file at the source to name inside folder, never
     // replacing anything: std::errc::file_exists when the name is taken,
     // std::errc::no_such_file_or_directory when the source is gone,
     // std::errc::operation_not_supported when it is no regular file.
-    virtual std::error_code MoveInto(const std::filesystem::path& source, Folder folder,
+    virtual std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                                      const platform::NativeText& name) = 0;
 };

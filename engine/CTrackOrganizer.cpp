@@ -142,6 +142,7 @@ void CTrackOrganizer::SetRenameRule(const std::wstring& rule) {
 void CTrackOrganizer::SetTargetFolder(const std::filesystem::path& folder) {
     if (!folder.empty()) {
         m_targetFolder = folder;
+        m_targetBase = TrimTarget(folder);
     }
 }
 
@@ -283,6 +284,7 @@ void CTrackOrganizer::Reset() {
     m_logSink = nullptr;
     m_id3v2First = false;
     m_targetFolder.clear();
+    m_targetBase.clear();
     m_folderRule.clear();
     m_renameRule.clear();
     m_trackList.RemoveAllTracks();

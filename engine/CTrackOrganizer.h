@@ -54,7 +54,7 @@ public:
                               const TagFields& fields) const;
     std::filesystem::path MakeFolderPath(const TagFields& fields) const;
     // The target folder without separators at its end; a root keeps its own.
-    std::filesystem::path GetTargetBase() const;
+    const std::filesystem::path& GetTargetBase() const { return m_targetBase; }
 
     // Moving. The step for each entry is decided by CMoveDecision; the plain
     // MoveTracks acts on the disk and posts one log line per entry, the other
@@ -87,6 +87,13 @@ private:
     // of the path. The folder scan converts each folder's path only once.
     bool AppendRecord(std::u16string_view folderUnits, platform::NativeView rest);
     void SkipLink(const std::filesystem::path& path, bool musicName);
+    // Planning one path, whose wide text the caller already has.
+    bool PlanTrack(const std::filesystem::path& path, const std::wstring& wide);
+    std::wstring SubstituteRenameRule(const TagFields& fields) const;
+    static std::wstring FinishFileName(std::wstring text, const std::wstring& sourcePath,
+                                       const std::wstring& extension);
+    platform::NativeText MakeFolderText(const TagFields& fields) const;
+    static std::filesystem::path TrimTarget(const std::filesystem::path& target);
 
     bool m_id3v2First = false;
     std::filesystem::path m_pathListPath;
@@ -94,6 +101,7 @@ private:
     CTrackList m_trackList;
     std::int32_t m_fileCount = 0;
     std::filesystem::path m_targetFolder;
+    std::filesystem::path m_targetBase;
     std::wstring m_renameRule;
     std::wstring m_folderRule;
     platform::CFile m_pathListFile;

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 void CTrackOrganizer::MoveTracks() {
     CRealTargetFileSystem fileSystem;
     MoveTracks(fileSystem, [this](const TrackEntry& entry, const MoveOutcome& outcome) {
-        PostLog(FormatMoveLine(fs::path(entry.sourcePath), outcome));
+        PostLog(FormatMoveLine(entry.sourcePath, outcome));
     });
 }
 

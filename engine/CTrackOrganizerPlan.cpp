@@ -144,7 +144,8 @@ void CTrackOrganizer::BuildTrackList() {
     LineSplitter splitter;
     const auto onLine = [this](const std::u16string& line) {
         if (!line.empty() && !IsStopRequested()) {
-            MakeTrackEntry(platform::WideToPath(platform::Utf16ToWide(line)));
+            const std::wstring wide = platform::Utf16ToWide(line);
+            PlanTrack(platform::WideToPath(wide), wide);
         }
     };
     while (!IsStopRequested()) {
@@ -162,6 +163,10 @@ void CTrackOrganizer::BuildTrackList() {
 }
 
 bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
+    return PlanTrack(path, platform::PathToWide(path));
+}
+
+bool CTrackOrganizer::PlanTrack(const fs::path& path, const std::wstring& wide) {
     const std::optional<TagFields> fields = m_id3v2First ? ReadFirstTag<CId3v2Tag, CId3v1Tag>(path)
                                                          : ReadFirstTag<CId3v1Tag, CId3v2Tag>(path);
     if (!fields) {
@@ -169,9 +174,9 @@ bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
     }
     auto entry = std::make_unique<TrackEntry>();
     entry->sourcePath = path.native();
-    entry->extension = GetExtension(platform::PathToWide(path));
-    entry->newFileName = MakeFileName(path, *fields);
-    entry->destinationFolder = MakeFolderPath(*fields).native();
+    entry->extension = GetExtension(wide);
+    entry->newFileName = FinishFileName(SubstituteRenameRule(*fields), wide, entry->extension);
+    entry->destinationFolder = MakeFolderText(*fields);
     m_trackList.AddTrack(std::move(entry));
     return true;
 }
@@ -200,8 +205,7 @@ std::wstring CTrackOrganizer::GetTagField(const std::wstring& name, const TagFie
     }
 }
 
-std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
-                                           const TagFields& fields) const {
+std::wstring CTrackOrganizer::SubstituteRenameRule(const TagFields& fields) const {
     std::wstring text = m_renameRule;
     std::size_t searchFrom = 0;
     for (std::size_t percent = text.find(L'%'); percent != std::wstring::npos;
@@ -219,32 +223,53 @@ std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
         // stays as text.
         searchFrom = percent + value.size();
     }
+    return text;
+}
+
+std::wstring CTrackOrganizer::FinishFileName(std::wstring text, const std::wstring& sourcePath,
+                                             const std::wstring& extension) {
     // A rule that comes out empty would give a name that is only the
     // extension, hidden on POSIX: the file keeps its present name instead.
     if (text.empty()) {
-        return platform::PathToWide(sourcePath.filename());
+        return platform::PathToWide(platform::WideToPath(sourcePath).filename());
     }
     MakeVisible(text);
-    return text + L"." + GetExtension(platform::PathToWide(sourcePath));
+    return text + L"." + extension;
 }
 
-fs::path CTrackOrganizer::MakeFolderPath(const TagFields& fields) const {
+std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
+                                           const TagFields& fields) const {
+    const std::wstring wide = platform::PathToWide(sourcePath);
+    return FinishFileName(SubstituteRenameRule(fields), wide, GetExtension(wide));
+}
+
+platform::NativeText CTrackOrganizer::MakeFolderText(const TagFields& fields) const {
     const std::size_t bar = m_folderRule.find(L'|');
     const std::wstring firstName = m_folderRule.substr(0, bar);
     const std::wstring secondName = bar == std::wstring::npos ? L"" : m_folderRule.substr(bar + 1);
-    fs::path path = GetTargetBase();
+    platform::NativeText path = m_targetBase.native();
     // An empty value leaves no folder level of its own, also on the first level.
     for (const std::wstring& name : {firstName, secondName}) {
         const std::wstring value = GetTagField(name, fields);
-        if (!value.empty()) {
-            path /= platform::WideToPath(MakeSafeComponent(value));
+        if (value.empty()) {
+            continue;
         }
+        if (path.empty() || path.back() != fs::path::preferred_separator) {
+            path.push_back(fs::path::preferred_separator);
+        }
+        path += platform::WideToNative(MakeSafeComponent(value));
     }
     return path;
 }
 
-fs::path CTrackOrganizer::GetTargetBase() const {
-    fs::path base = m_targetFolder;
+fs::path CTrackOrganizer::MakeFolderPath(const TagFields& fields) const {
+    return fs::path(MakeFolderText(fields));
+}
+
+// A root keeps its own separator; any other target loses those at its end, so
+// that log lines show one separator before the first level.
+fs::path CTrackOrganizer::TrimTarget(const fs::path& target) {
+    fs::path base = target;
     while (!base.has_filename() && base.has_relative_path()) {
         base = base.parent_path();
     }

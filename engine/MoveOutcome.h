@@ -1,6 +1,7 @@
 #pragma once
 
-#include <filesystem>
+#include "platform/PathText.h"
+
 #include <system_error>
 
 // Where one planned file stands after its move step.
@@ -18,11 +19,12 @@ struct MoveOutcome {
     // The file stood at that place already (a library sorted a second time);
     // nothing was moved.
     bool alreadyThere = false;
-    // The file's full path at its place; empty while it is still at its source.
-    std::filesystem::path destination;
+    // The file's full path at its place; empty while it is still at its
+    // source. Paths are kept in the system's own form, as in TrackEntry.
+    platform::NativeText destination;
     // The folder the log line names: the entry's planned folder as planned,
     // or the fallback folder.
-    std::filesystem::path shownFolder;
+    platform::NativeText shownFolder;
     // Why the planned place was not taken; clear when it was.
     std::error_code plannedReason;
     // Why the fallback could not take the file either; only with place None.

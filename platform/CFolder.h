@@ -39,8 +39,11 @@ public:
     // Opens the folder called name directly inside this one, making it first
     // when it is missing and create is set. A link of that name gives
     // std::errc::too_many_symbolic_link_levels, any other entry that is no
-    // folder std::errc::not_a_directory; neither is touched.
-    std::error_code OpenChild(NativeView name, bool create, bool& created, CFolder& child) const;
+    // folder std::errc::not_a_directory; neither is touched. likelyMissing
+    // says the folder is most probably not there yet (its parent was just
+    // made), so making it is tried first; the result is the same either way.
+    std::error_code OpenChild(NativeView name, bool create, bool& created, CFolder& child,
+                              bool likelyMissing = false) const;
 
     bool IsOpen() const { return m_handle != -1; }
     std::optional<FileIdentity> Identity() const;
@@ -51,7 +54,7 @@ public:
     // never replaces anything there, a link or an entry made by another
     // program at the same moment included (std::errc::file_exists). Anything
     // at the source that is not a regular file is refused
-    // (std::errc::operation_not_supported) and stays.
+    // (std::errc::operation_not_supported) and stays, or is put straight back.
     //
     // Within one volume this is one rename. Across volumes the data goes to a
     // private copy ".tunebrisk-XXXXXX.part" in this folder, locked while it
@@ -64,7 +67,7 @@ public:
     // name, the copy is taken away again, and the move fails with
     // std::errc::device_or_resource_busy. An interruption at any moment
     // leaves the file whole at its source, at its destination, or both.
-    std::error_code MoveInto(const std::filesystem::path& from, NativeView name) const;
+    std::error_code MoveInto(const NativeText& from, NativeView name) const;
 
     // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
     // across volumes that was killed: only regular files of that exact name

@@ -109,13 +109,16 @@ std::error_code CFolder::Open(const std::filesystem::path& path, bool create, bo
     return {};
 }
 
-std::error_code CFolder::OpenChild(NativeView name, bool create, bool& created,
-                                   CFolder& child) const {
+std::error_code CFolder::OpenChild(NativeView name, bool create, bool& created, CFolder& child,
+                                   bool likelyMissing) const {
     created = false;
     const std::string text(name);
     const int folder = static_cast<int>(m_handle);
+    if (create && likelyMissing && ::mkdirat(folder, text.c_str(), 0777) == 0) {
+        created = true;
+    }
     int fd = ::openat(folder, text.c_str(), kFolderFlags | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT && create) {
+    if (fd < 0 && errno == ENOENT && create && !created) {
         if (::mkdirat(folder, text.c_str(), 0777) == 0) {
             created = true;
         } else if (errno != EEXIST) {
@@ -147,21 +150,26 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
     return ToEntryInfo(info);
 }
 
-std::error_code CFolder::MoveInto(const std::filesystem::path& from, NativeView name) const {
-    struct stat source {};
-    if (::lstat(from.c_str(), &source) != 0) {
-        return LastError();
-    }
-    if (!S_ISREG(source.st_mode)) {
-        return std::make_error_code(std::errc::operation_not_supported);
-    }
+std::error_code CFolder::MoveInto(const NativeText& from, NativeView name) const {
     const std::string text(name);
     const int folder = static_cast<int>(m_handle);
     const std::error_code ec = RenameNoReplaceAt(AT_FDCWD, from.c_str(), folder, text.c_str());
-    if (ec != std::errc::cross_device_link) {
+    if (ec == std::errc::cross_device_link) {
+        return CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str());
+    }
+    if (ec) {
         return ec;
     }
-    return CopyThenRemoveSource(from, folder, text.c_str());
+    // The kind is checked once the name is here, by one look inside this
+    // folder rather than a walk along the whole source path: anything but a
+    // regular file goes straight back.
+    struct stat moved {};
+    if (::fstatat(folder, text.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(moved.st_mode)) {
+        return {};
+    }
+    RenameNoReplaceAt(folder, text.c_str(), AT_FDCWD, from.c_str());
+    return std::make_error_code(std::errc::operation_not_supported);
 }
 
 int CFolder::RemoveStaleCopies(std::chrono::seconds minAge) const {

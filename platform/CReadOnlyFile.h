@@ -18,8 +18,9 @@ public:
     CReadOnlyFile(const CReadOnlyFile&) = delete;
     CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
 
-    // Opens a regular file. Anything else (a folder, a pipe, a device) is
-    // refused at once: opening or reading a pipe could wait forever.
+    // Opens a file without ever waiting: a pipe opens at once, and every
+    // ReadAt on it, as on a folder, fails at once instead of waiting for a
+    // writer. A sibling must keep that: no open or read may block.
     bool Open(const std::filesystem::path& path);
     bool IsOpen() const { return m_handle != -1; }
     // Reads up to data.size() bytes at the offset; fewer only at the end of

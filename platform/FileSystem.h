@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -65,6 +66,11 @@ bool IsNameAcceptable(NativeView name);
 // folder listings (POSIX). A system that marks hidden files otherwise gives
 // false.
 bool LeadingDotHidesName();
+
+// Lets the process hold as many open files and folders as the system allows
+// it (POSIX: the soft limit is raised to the hard one) and returns that
+// number. A system without such a limit returns a large number.
+std::size_t RaiseOpenFileLimit();
 
 // Moves a file to a new name and never replaces an existing entry there;
 // only a regular file is moved, anything else (a link included) is refused.

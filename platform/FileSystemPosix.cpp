@@ -5,6 +5,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,22 @@ bool LeadingDotHidesName() {
     return true;
 }
 
+std::size_t RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 256;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            limit = raised;
+        }
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? static_cast<std::size_t>(1) << 20
+                                           : static_cast<std::size_t>(limit.rlim_cur);
+}
+
 std::error_code MoveFileNoReplace(const std::filesystem::path& from,
                                   const std::filesystem::path& to) {
     std::filesystem::path parent = to.parent_path();
@@ -75,7 +92,7 @@ std::error_code MoveFileNoReplace(const std::filesystem::path& from,
     if (auto ec = folder.Open(parent, false, created)) {
         return ec;
     }
-    return folder.MoveInto(from, to.filename().native());
+    return folder.MoveInto(from.native(), to.filename().native());
 }
 
 } // namespace platform

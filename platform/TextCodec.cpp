@@ -141,12 +141,28 @@ char32_t DecodeOrEscape(std::string_view bytes, std::size_t& used) {
     return c;
 }
 
+// The number of ASCII bytes at the start of bytes.
+std::size_t AsciiRun(std::string_view bytes) {
+    std::size_t n = 0;
+    while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80) {
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 std::wstring Utf8ToWide(std::string_view bytes) {
     std::wstring out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
+        // Paths and log lines are mostly ASCII: a run of it is copied whole.
+        const std::size_t ascii = AsciiRun(bytes);
+        if (ascii > 0) {
+            out.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ascii));
+            bytes.remove_prefix(ascii);
+            continue;
+        }
         std::size_t used = 0;
         AppendWide(out, DecodeOrEscape(bytes, used));
         bytes.remove_prefix(used);
@@ -158,6 +174,16 @@ std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (end < text.size() && static_cast<char32_t>(text[end]) < 0x80) {
+            ++end;
+        }
+        if (end > i) {
+            out.append(text.begin() + static_cast<std::ptrdiff_t>(i),
+                       text.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+            continue;
+        }
         const char32_t c = NextWide(text, i);
         if (c >= kEscapeFirst && c <= kEscapeLast) {
             out.push_back(static_cast<char>(c - kEscapeBase));

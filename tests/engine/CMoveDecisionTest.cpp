@@ -67,7 +67,7 @@ std::string Describe(const Step& step) {
                         : step.outcome.place == MovePlace::Fallback ? "fallback"
                                                                     : "failed";
     return step.source.string() + " -> " + place + (step.outcome.alreadyThere ? " (there)" : "") +
-           " " + step.outcome.destination.string() + " shown " + step.outcome.shownFolder.string();
+           " " + step.outcome.destination + " shown " + step.outcome.shownFolder;
 }
 
 // A tree to sort: the sources go into src/ (or where the case puts them),

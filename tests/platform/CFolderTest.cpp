@@ -195,15 +195,21 @@ TEST_F(CFolderTest, RemoveStaleCopiesTakesOnlyAbandonedCopiesOfOurs) {
     EXPECT_EQ(ReadAll(locked), "being written");
 }
 
-TEST_F(CFolderTest, ReadOnlyFileOpensRegularFilesOnlyAndNeverWaitsForAPipe) {
+// Reading a pipe once waited forever for a writer: its open and its reads
+// now fail or return at once, as a folder's do.
+TEST_F(CFolderTest, ReadOnlyFileNeverWaitsForAPipe) {
     const fs::path pipe = dir / "pipe.mp3";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const fs::path file = dir.WriteFile("a.mp3", "data");
+    std::uint8_t buffer[4] = {};
+    for (const fs::path& path : {pipe, dir.Path()}) {
+        platform::CReadOnlyFile reader;
+        EXPECT_FALSE(reader.Open(path) && reader.ReadAt(0, buffer)) << path;
+    }
     platform::CReadOnlyFile reader;
-    EXPECT_FALSE(reader.Open(pipe));
-    EXPECT_FALSE(reader.Open(dir.Path()));
     EXPECT_FALSE(reader.Open(dir / "gone.mp3"));
-    EXPECT_TRUE(reader.Open(file));
+    ASSERT_TRUE(reader.Open(file));
+    EXPECT_EQ(reader.ReadAt(0, buffer), 4u);
     EXPECT_EQ(reader.Size(), 4u);
 }
 
