@@ -6,7 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
-  qt6-base-dev fonts-noto-cjk
+  qt6-base-dev fonts-noto-cjk fonts-arphic-uming
+  # The end-to-end test: a virtual X server, the session and accessibility
+  # buses, and the AT-SPI client that drives the program.
+  xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # Test-only: independent tag writers and a second tag reader to compare with.
   libtag1-dev python3-mutagen id3v2 ffmpeg
 )
