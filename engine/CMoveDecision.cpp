@@ -127,7 +127,13 @@ bool CMoveDecision::SplitBelowTarget(const platform::NativeText& folder,
 }
 
 const CMoveDecision::FolderResult& CMoveDecision::EnsureFolder(const platform::NativeText& folder) {
+    // Files come in the order of their sources, so one album's files mostly
+    // follow each other into one folder.
+    if (m_lastFolder != nullptr && m_lastFolder->first == folder) {
+        return m_lastFolder->second;
+    }
     if (const auto known = m_folders.find(folder); known != m_folders.end()) {
+        m_lastFolder = &*known;
         return known->second;
     }
     FolderResult result = m_targetResult;
@@ -152,7 +158,8 @@ const CMoveDecision::FolderResult& CMoveDecision::EnsureFolder(const platform::N
         m_levels.emplace(level, child);
         result = child;
     }
-    return m_folders.emplace(folder, result).first->second;
+    m_lastFolder = &*m_folders.emplace(folder, result).first;
+    return m_lastFolder->second;
 }
 
 std::error_code CMoveDecision::Place(const platform::NativeText& source,

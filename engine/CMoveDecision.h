@@ -54,6 +54,9 @@ private:
     // into one folder cost one look at it.
     std::unordered_map<platform::NativeText, FolderResult> m_folders;
     std::unordered_map<platform::NativeText, FolderResult> m_levels;
+    // The entry of m_folders asked for last; elements of an unordered_map
+    // keep their place when others are added.
+    const std::pair<const platform::NativeText, FolderResult>* m_lastFolder = nullptr;
 };
 
 // The log line of one entry, as the run page shows it.
