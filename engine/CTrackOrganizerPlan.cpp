@@ -110,24 +110,55 @@ Placeholder FindPlaceholder(const std::wstring& text, std::size_t percent) {
 class LineSplitter {
 public:
     template <class OnLine> void Feed(std::span<const std::byte> bytes, OnLine&& onLine) {
-        for (std::byte b : bytes) {
-            if (!m_lowByte) {
-                m_lowByte = b;
-                continue;
-            }
-            const auto unit = static_cast<char16_t>(std::to_integer<unsigned>(*m_lowByte) |
-                                                    (std::to_integer<unsigned>(b) << 8));
+        std::size_t i = 0;
+        if (m_lowByte && !bytes.empty()) {
+            Take(Unit(*m_lowByte, bytes[0]), onLine);
             m_lowByte.reset();
-            if (unit == kLineFeed) {
+            i = 1;
+        }
+        // Units are written into the line by hand: an append per unit is a
+        // call per unit, and the file holds every path of the run.
+        const std::size_t whole = i + (bytes.size() - i) / 2 * 2;
+        while (i < whole) {
+            const std::size_t start = m_line.size();
+            m_line.resize(start + (whole - i) / 2);
+            char16_t* at = m_line.data() + start;
+            for (; i < whole; i += 2) {
+                const char16_t unit = Unit(bytes[i], bytes[i + 1]);
+                if (unit == kLineFeed) {
+                    i += 2;
+                    break;
+                }
+                *at++ = unit;
+            }
+            const bool lineEnded =
+                i <= whole && i >= 2 && Unit(bytes[i - 2], bytes[i - 1]) == kLineFeed;
+            m_line.resize(static_cast<std::size_t>(at - m_line.data()));
+            if (lineEnded) {
                 onLine(m_line);
                 m_line.clear();
-            } else {
-                m_line.push_back(unit);
             }
+        }
+        if (whole < bytes.size()) {
+            m_lowByte = bytes[whole];
         }
     }
 
 private:
+    static char16_t Unit(std::byte low, std::byte high) {
+        return static_cast<char16_t>(std::to_integer<unsigned>(low) |
+                                     (std::to_integer<unsigned>(high) << 8));
+    }
+
+    template <class OnLine> void Take(char16_t unit, OnLine& onLine) {
+        if (unit == kLineFeed) {
+            onLine(m_line);
+            m_line.clear();
+        } else {
+            m_line.push_back(unit);
+        }
+    }
+
     std::u16string m_line;
     std::optional<std::byte> m_lowByte;
 };
