@@ -1,5 +1,6 @@
 #include "platform/CReadOnlyFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +24,20 @@ bool CReadOnlyFile::Open(const std::filesystem::path& path) {
     // a terminal or a folder. On a regular file the flag changes nothing. No
     // look at the kind is needed on top: a tag is read from many thousands of
     // files, and each system call counts.
-    m_handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Reading a tag is not listening to the music, so the access time is
+    // left as it was where the system lets the file's owner (or root) ask
+    // for that; it also spares writing the file's record for every tag read.
+    // Once a file of another owner refuses, the process stops asking.
+    static std::atomic<bool> keepAccessTime{true};
+    if (keepAccessTime.load(std::memory_order_relaxed)) {
+        m_handle = ::open(path.c_str(), kFlags | O_NOATIME);
+        if (IsOpen() || errno != EPERM) {
+            return IsOpen();
+        }
+        keepAccessTime.store(false, std::memory_order_relaxed);
+    }
+    m_handle = ::open(path.c_str(), kFlags);
     return IsOpen();
 }
 

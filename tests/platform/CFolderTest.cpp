@@ -213,6 +213,18 @@ TEST_F(CFolderTest, ReadOnlyFileNeverWaitsForAPipe) {
     EXPECT_EQ(reader.Size(), 4u);
 }
 
+// Reading a tag is no access to the music: the file's access time stays.
+TEST_F(CFolderTest, ReadOnlyFileLeavesTheAccessTimeOfItsOwnFiles) {
+    const fs::path file = dir.WriteFile("a.mp3", "data");
+    const struct timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    platform::CReadOnlyFile reader;
+    ASSERT_TRUE(reader.Open(file));
+    std::uint8_t buffer[4] = {};
+    EXPECT_EQ(reader.ReadAt(0, buffer), 4u);
+    EXPECT_EQ(StatOf(file).st_atim.tv_sec, 1000000000);
+}
+
 // Moves between the shared-memory tmpfs and the disk, when both are there.
 class CrossVolumeMoveInto : public ::testing::Test {
 protected:
