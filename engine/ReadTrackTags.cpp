@@ -36,6 +36,8 @@ TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First) {
     // The second reader is asked only when the first found no tag at all.
     const int second = id3v2First ? ReadInto<CId3v1Tag>(path, TagSource::Id3v1, tags)
                                   : ReadInto<CId3v2Tag>(path, TagSource::Id3v2, tags);
-    tags.unreadable = first == kCannotOpen && second == kCannotOpen;
+    // A pipe opens and tells a size of 0, so the ID3v1 reader finds it too
+    // short for a tag; that either reader could not read it is what counts.
+    tags.unreadable = first == kCannotOpen || second == kCannotOpen;
     return tags;
 }

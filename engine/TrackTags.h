@@ -18,7 +18,8 @@ struct TrackTags {
     // "ASCII", "UTF-8", "GB18030", "Big5", "Shift_JIS", "Windows-1252", or the
     // one TUNEBRISK_CODEPAGE forces; empty when the tag holds no legacy text.
     std::string legacyEncoding;
-    // True when the file could not be opened (or read) at all.
+    // True when no tag was found and a reader could not open or read the
+    // file (missing, a folder, a pipe).
     bool unreadable = false;
 };
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
   # Compressed ID3v2 frames.
   zlib1g-dev
   qt6-base-dev fonts-noto-cjk fonts-arphic-uming

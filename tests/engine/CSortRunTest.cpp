@@ -7,12 +7,14 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -127,6 +129,23 @@ TEST_F(SortRunTest, CompleteLogOfARunOnASmallTree) {
     EXPECT_TRUE(fs::exists(m_target / "Solo" / "Solo - Three.mp3"));
     EXPECT_TRUE(fs::exists(in / "d.mp3"));
     EXPECT_TRUE(fs::exists(in / "notes.txt"));
+}
+
+// A pipe named like a music file once made the run wait forever for a
+// writer, before anything was moved.
+TEST_F(SortRunTest, PipeNamedLikeMusicNeverHoldsTheRunUp) {
+    const fs::path in = MakeSmallTree();
+    ASSERT_EQ(mkfifo((in / "stuck.mp3").c_str(), 0600), 0);
+    m_page.sources = {{in, true}, {in / "stuck.mp3", false}};
+    Run();
+    EXPECT_EQ(m_outcome, SortOutcome::Finished);
+    EXPECT_EQ(m_page.log.at(0), L"开始整理指定文件");
+    EXPECT_EQ(std::count(m_page.log.begin(), m_page.log.end(),
+                         L"已跳过非普通文件: " + platform::PathToWide(in / "stuck.mp3")),
+              2);
+    EXPECT_NE(std::find(m_page.log.begin(), m_page.log.end(), L"音乐文件数:4"), m_page.log.end());
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+    EXPECT_TRUE(fs::exists(in / "stuck.mp3"));
 }
 
 TEST_F(SortRunTest, YesRemovesEmptiedFolderRowsOnly) {

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,7 +76,12 @@ protected:
         m_tmpDirEnv.Set(tempFolder.string());
     }
     fs::path ListPath() const { return tempFolder / "fileList8642.log"; }
-    std::vector<fs::path> Collected() const { return ReadRecords(ListPath()); }
+    // The path list file once the records gathered so far are written.
+    fs::path WrittenList() {
+        organizer.FlushPathList();
+        return ListPath();
+    }
+    std::vector<fs::path> Collected() { return ReadRecords(WrittenList()); }
 
     TempDir tmp;
     fs::path tempFolder;
@@ -161,7 +167,7 @@ TEST_F(PathListTest, TwoPathsGiveTheExactBytes) {
     const std::string expected("/\0x\0/\0a\0.\0m\0p\0\x33\0\n\0"
                                "/\0y\0/\0b\0.\0m\0p\0\x33\0\n\0",
                                36);
-    EXPECT_EQ(ReadBytes(ListPath()), expected);
+    EXPECT_EQ(ReadBytes(WrittenList()), expected);
     EXPECT_EQ(organizer.GetFileCount(), 2);
     EXPECT_EQ(organizer.GetPathListPath(), ListPath());
     EXPECT_TRUE(sink.lines.empty());
@@ -170,7 +176,7 @@ TEST_F(PathListTest, TwoPathsGiveTheExactBytes) {
 TEST_F(PathListTest, TextOutsideAsciiIsWrittenAsUtf16) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     ASSERT_TRUE(organizer.AddFile(fs::path(u8"/音/\U0001D11E.mp3")));
-    EXPECT_EQ(ReadUnits(ListPath()), u"/\u97F3/\xD834\xDD1E.mp3\n");
+    EXPECT_EQ(ReadUnits(WrittenList()), u"/\u97F3/\xD834\xDD1E.mp3\n");
 }
 
 TEST_F(PathListTest, AddFileRefusesEmptyAndNonMusicPathsWithoutWriting) {
@@ -179,7 +185,7 @@ TEST_F(PathListTest, AddFileRefusesEmptyAndNonMusicPathsWithoutWriting) {
     EXPECT_FALSE(organizer.AddFile("/m/cover.jpg"));
     EXPECT_FALSE(organizer.AddFile("/m/a.mp"));
     EXPECT_EQ(organizer.GetFileCount(), 0);
-    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(fs::file_size(WrittenList()), 0u);
     EXPECT_TRUE(sink.lines.empty());
 }
 
@@ -209,7 +215,7 @@ TEST_F(PathListTest, LongPathsAreWrittenWhole) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     const fs::path longPath = "/" + std::string(300, 'd') + "/" + std::string(700, 'f') + ".mp3";
     ASSERT_TRUE(organizer.AddFile(longPath));
-    EXPECT_EQ(fs::file_size(ListPath()), 2 * (longPath.native().size() + 1));
+    EXPECT_EQ(fs::file_size(WrittenList()), 2 * (longPath.native().size() + 1));
     EXPECT_EQ(Collected(), std::vector<fs::path>{longPath});
 }
 
@@ -224,7 +230,7 @@ TEST_F(PathListTest, NameThatIsNotUtf8ComesBackAsTheSameBytes) {
     Touch(file);
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     organizer.AddFolder(tmp / "src");
-    const std::u16string units = ReadUnits(ListPath());
+    const std::u16string units = ReadUnits(WrittenList());
     EXPECT_NE(units.find(u"/\xDCFF\xDCFE-song.mp3\n"), std::u16string::npos);
     const std::vector<fs::path> records = Collected();
     ASSERT_EQ(records.size(), 1u);
@@ -295,7 +301,7 @@ TEST_F(PathListTest, FolderGivenWithATrailingSeparatorGivesPlainPaths) {
     organizer.AddFolder((tmp / "src").native() + "/");
     // Paths compare by their parts, so the doubled separator is looked for
     // in the file itself.
-    EXPECT_EQ(ReadUnits(ListPath()).find(u"//"), std::u16string::npos);
+    EXPECT_EQ(ReadUnits(WrittenList()).find(u"//"), std::u16string::npos);
     EXPECT_EQ(Collected(), (std::vector<fs::path>{(tmp / "src" / "b.mp3").native(),
                                                   (tmp / "src" / "sub" / "a.mp3").native()}));
 }
@@ -308,8 +314,40 @@ TEST_F(PathListTest, SymbolicLinksAreNeitherFollowedNorCollected) {
     fs::create_directory_symlink(tmp / "outside", root / "out");
     fs::create_symlink(root / "a" / "song.mp3", root / "link.mp3");
     ASSERT_TRUE(organizer.OpenPathList(&sink));
+    Touch(root / "cover.jpg");
+    fs::create_symlink(root / "cover.jpg", root / "cover-link.jpg");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
     organizer.AddFolder(root);
     EXPECT_EQ(Collected(), std::vector<fs::path>{root / "a" / "song.mp3"});
+    // The links that may hide music are named; a link to a picture is not.
+    const std::wstring skipped = L"已跳过符号链接: ";
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::wstring>{skipped + platform::PathToWide(root / "a" / "loop"),
+                                         skipped + platform::PathToWide(root / "link.mp3"),
+                                         skipped + platform::PathToWide(root / "out")}));
+}
+
+// A pipe or socket named like a music file would hang the tag reader; it is
+// not collected, and the user is told. A link given directly as a source
+// would be moved as a link and dangle.
+TEST_F(PathListTest, OnlyRegularFilesAreCollectedAndTheRestIsNamed) {
+    const fs::path root = tmp / "src";
+    Touch(root / "song.mp3");
+    ASSERT_EQ(mkfifo((root / "pipe.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root / "pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink(root / "song.mp3", tmp / "link.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+
+    organizer.AddFolder(root);
+    EXPECT_FALSE(organizer.AddFile(root / "pipe.mp3"));
+    EXPECT_FALSE(organizer.AddFile(tmp / "link.mp3"));
+    EXPECT_TRUE(organizer.AddFile(tmp / "missing.mp3")) << "existence is not checked";
+
+    EXPECT_EQ(Collected(), (std::vector<fs::path>{root / "song.mp3", tmp / "missing.mp3"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::wstring>{
+                              L"已跳过非普通文件: " + platform::PathToWide(root / "pipe.mp3"),
+                              L"已跳过非普通文件: " + platform::PathToWide(root / "pipe.mp3"),
+                              L"已跳过符号链接: " + platform::PathToWide(tmp / "link.mp3")}));
 }
 
 TEST_F(PathListTest, StopRequestEndsTheScanUntilTheNextRun) {
@@ -333,7 +371,7 @@ TEST_F(PathListTest, SecondOpenPathListStartsAnEmptyFileAndTrackList) {
     organizer.GetTrackList().AddTrack(std::make_unique<TrackEntry>());
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     EXPECT_TRUE(fs::exists(ListPath()));
-    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(fs::file_size(WrittenList()), 0u);
     EXPECT_EQ(organizer.GetFileCount(), 0);
     EXPECT_EQ(organizer.GetTrackList().GetCount(), 0u);
     EXPECT_TRUE(organizer.AddFile("/m/b.mp3"));
@@ -343,7 +381,7 @@ TEST_F(PathListTest, SecondOpenPathListStartsAnEmptyFileAndTrackList) {
 TEST_F(PathListTest, OpenPathListReplacesAStaleFileOfOurs) {
     std::ofstream(ListPath()) << "left over";
     ASSERT_TRUE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(fs::file_size(WrittenList()), 0u);
     EXPECT_EQ(fs::status(ListPath()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -405,7 +443,7 @@ TEST_F(PathListTest, AnotherUsersFileAtTheNameIsLeftAloneAndTheRunRefused) {
     std::ofstream(ListPath()) << "theirs";
     ASSERT_EQ(chown(ListPath().c_str(), 65534, 65534), 0);
     EXPECT_FALSE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(ReadBytes(ListPath()), "theirs");
+    EXPECT_EQ(ReadBytes(WrittenList()), "theirs");
     EXPECT_EQ(sink.lines.size(), 1u);
 }
 
@@ -420,7 +458,9 @@ TEST_F(PathListTest, SecondInstanceCannotTakeTheFileOfARunningOne) {
     EXPECT_EQ(Collected(), (std::vector<fs::path>{"/m/a.mp3", "/m/b.mp3"}));
 }
 
-// The file-size limit makes the second write fail as a full disk would.
+// The file-size limit makes the write fail as a full disk would. Records are
+// gathered first; the write that fails marks the list broken, says so once,
+// and nothing more is collected.
 TEST_F(PathListTest, FailedWriteMarksThePathListUnhealthyAndStopsCollecting) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     rlimit saved{};
@@ -431,19 +471,39 @@ TEST_F(PathListTest, FailedWriteMarksThePathListUnhealthyAndStopsCollecting) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool first = organizer.AddFile("/x/a.mp3");
     const bool second = organizer.AddFile("/y/b.mp3");
+    const bool flushed = organizer.FlushPathList();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(first);
-    EXPECT_FALSE(second);
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(flushed);
     EXPECT_FALSE(organizer.IsPathListHealthy());
-    EXPECT_EQ(organizer.GetFileCount(), 1);
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0].rfind(L"无法写入路径列表文件: ", 0), 0u);
     EXPECT_FALSE(organizer.AddFile("/z/c.mp3"));
+    EXPECT_FALSE(organizer.FlushPathList());
     EXPECT_EQ(sink.lines.size(), 1u);
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     EXPECT_TRUE(organizer.IsPathListHealthy());
+}
+
+// Gathered records reach the file on their own once enough have come
+// together, so a large collection never waits in memory.
+TEST_F(PathListTest, GatheredRecordsAreWrittenWhenEnoughHaveComeTogether) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    const fs::path path = "/music/" + std::string(100, 'n') + ".mp3";
+    std::size_t written = 0;
+    int added = 0;
+    while (written == 0 && added < 10000) {
+        ASSERT_TRUE(organizer.AddFile(path));
+        ++added;
+        written = fs::file_size(ListPath());
+    }
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(added, 10000);
+    EXPECT_EQ(written % (2 * (path.native().size() + 1)), 0u) << "only whole records";
+    EXPECT_EQ(Collected().size(), static_cast<std::size_t>(added));
 }
 
 // --- Settings and log ------------------------------------------------------
