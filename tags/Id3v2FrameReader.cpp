@@ -63,6 +63,8 @@ constexpr unsigned kEveryField = 0x1F;
 struct FrameHeader {
     std::array<char, 4> id{};
     std::uint32_t size = 0;
+    // The same size bytes read as a plain 32-bit number (ID3v2.4 only).
+    std::uint32_t plainSize = 0;
     std::uint16_t flags = 0;
     // Index into kWanted; kWantedCount for a frame no field needs.
     std::size_t wanted = kWantedCount;
@@ -111,8 +113,41 @@ std::optional<FrameHeader> ParseFrameHeader(std::span<const std::uint8_t> bytes,
         return std::nullopt;
     }
     header.size = *size;
+    header.plainSize = *size;
+    if (major == 4) {
+        CByteReader plain(bytes.subspan(idLength));
+        header.plainSize = plain.ReadU32BE().value_or(*size);
+    }
     NameFrame(header, *rawId, major);
     return header;
+}
+
+bool IsFrameIdCharacter(std::uint8_t byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
+// Whether a frame whose content ends at `next` is followed by another frame
+// or ends the tag exactly.
+bool LeadsToNextFrame(CTagInput& input, std::uint64_t next, std::uint64_t end) {
+    if (next >= end) {
+        return next == end;
+    }
+    const std::span<const std::uint8_t> id = input.Fetch(next, 4);
+    return id.size() == 4 && std::all_of(id.begin(), id.end(), IsFrameIdCharacter);
+}
+
+// The size of an ID3v2.4 frame whose content starts at `pos`. Some writers
+// (older iTunes among them) store plain 32-bit sizes there; read as
+// synchsafe, such a size of 128 or more ends inside the frame. The plain
+// reading is taken only when the synchsafe one leads nowhere and the plain
+// one leads to the next frame, so a well-formed tag is always read as stored.
+std::uint32_t SettleSize24(CTagInput& input, const FrameHeader& frame, std::uint64_t pos,
+                           std::uint64_t end) {
+    if (frame.plainSize == frame.size || LeadsToNextFrame(input, pos + frame.size, end) ||
+        !LeadsToNextFrame(input, pos + frame.plainSize, end)) {
+        return frame.size;
+    }
+    return frame.plainSize;
 }
 
 // Undoes unsynchronisation: every 0xFF 0x00 pair stands for a lone 0xFF.
@@ -292,12 +327,15 @@ void ReadFrames(CTagInput& input, std::uint64_t begin, std::uint64_t end, const 
     // A frame header needs more than its own size left in the tag: an empty
     // frame at the very end has nothing to give.
     for (int count = 0; count < kMaxFrames && end - pos > headerSize; ++count) {
-        const std::optional<FrameHeader> frame =
+        std::optional<FrameHeader> frame =
             ParseFrameHeader(input.Fetch(pos, headerSize), tag.major);
         if (!frame) {
             break;
         }
         pos += headerSize;
+        if (tag.major == 4) {
+            frame->size = SettleSize24(input, *frame, pos, end);
+        }
         if (frame->size > end - pos) {
             break;
         }

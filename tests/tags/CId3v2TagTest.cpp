@@ -317,6 +317,35 @@ INSTANTIATE_TEST_SUITE_P(
                L"1999"}),
     PrintName);
 
+// Some writers (older iTunes among them) put plain 32-bit frame sizes into
+// ID3v2.4 tags. Read as synchsafe, such a size of 128 or more ends inside the
+// frame; the plain reading is taken only when it leads to the next frame.
+INSTANTIATE_TEST_SUITE_P(
+    Version24Sizes, CId3v2TagTest,
+    ::testing::Values(
+        V2Case{"PlainSizesAfterAPicture",
+               Tag(4, Frame23("APIC", "\0image/jpeg\0\x03\0"s + std::string(300, '\xAB')) +
+                          Frame23("TIT2", Text("After")) + Frame23("TPE1", Text("Art")) +
+                          std::string(100, '\0')) +
+                   kAudio,
+               2, L"After", L"Art"},
+        V2Case{"PlainSizeWithTheHighBitOfAByteSet",
+               Tag(4, Frame23("TXXX", std::string(200, 'x')) + Frame23("TIT2", Text("After"))), 2,
+               L"After"},
+        V2Case{"PlainSizeOfTheLastFrame",
+               Tag(4, Frame23("TIT2", Text("First")) +
+                          Frame23("TPE1", Text(std::string(150, 'a').c_str()))),
+               2, L"First", std::wstring(150, L'a')},
+        V2Case{
+            "SynchsafeSizeBeforePaddingStays",
+            Tag(4, Frame24("TIT2", Text(std::string(200, 't').c_str())) + std::string(300, '\0')),
+            2, std::wstring(200, L't')},
+        V2Case{"SynchsafeSizeBeforeTheNextFrameStays",
+               Tag(4, Frame24("TXXX", std::string(300, 'x') + "TIT2") +
+                          Frame24("TIT2", Text("Right"))),
+               2, L"Right"}),
+    PrintName);
+
 TEST(CId3v2TagFrameTextTest, GivesTheFirstKeptFrameOfAnIdCaseSensitively) {
     const std::string file =
         Tag(4, Frame24("TDRC", Text("2011-05-03")) + Frame24("TIT2", Text("T")));
