@@ -87,7 +87,9 @@ CLI::App* AddSortCommand(CLI::App& app, SortOptions& options) {
     sort->add_flag("--dry-run", options.dryRun,
                    "print where each file would go (\"SOURCE\" -> \"DESTINATION\", or 失败); "
                    "change nothing");
-    sort->add_option("SOURCE", options.sources, "music files and folders to sort")->type_name("");
+    sort->add_option("SOURCE", options.sources, "music files and folders to sort")
+        ->type_name("")
+        ->required();
     sort->footer(std::string(kSortHelpFooter) + "\n" + kHelpEnvironment + "\n" + kHelpExitCodes);
     return sort;
 }
@@ -106,10 +108,6 @@ bool CheckSortOptions(const SortOptions& options, SortSettings& settings, std::s
     }
     if (!IsValidRenameRule(settings.renameRule)) {
         error = "--rename must contain at least one of %Title, %Artist, %Album, %Comment, %Year";
-        return false;
-    }
-    if (options.sources.empty()) {
-        error = "at least one SOURCE is required";
         return false;
     }
     settings.target = FullPath(fs::path(options.target));

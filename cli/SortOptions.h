@@ -31,8 +31,9 @@ struct SortSettings {
 };
 
 CLI::App* AddSortCommand(CLI::App& app, SortOptions& options);
-// False, with the reason, when the options do not make a run: no target, no
-// source, or a rule the settings page would not produce either.
+// False, with the reason, when the options do not make a run: no target, or
+// a rule the settings page would not produce either. The parser itself
+// refuses a command line without a source.
 bool CheckSortOptions(const SortOptions& options, SortSettings& settings, std::string& error);
 // The help text of the sort command that follows its list of options.
 extern const char* const kSortHelpFooter;

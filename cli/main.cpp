@@ -56,6 +56,26 @@ std::string ParsedCommand(const CLI::App* tags, const CLI::App* sort) {
     return sort->parsed() ? "sort" : tags->parsed() ? "tags" : "";
 }
 
+// The parser reports a mistyped command, or an unknown option before the
+// command, as a missing command; the user is told which word was not
+// understood instead.
+std::string DescribeFault(const CLI::ParseError& e, const CLI::App* tags, const CLI::App* sort,
+                          int argc, char** argv) {
+    if (dynamic_cast<const CLI::RequiredError*>(&e) == nullptr ||
+        !ParsedCommand(tags, sort).empty()) {
+        return e.what();
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.empty()) {
+            continue;
+        }
+        return (arg.front() == '-' ? "unknown option \"" : "unknown command \"") + arg +
+               "\" (the commands are tags and sort)";
+    }
+    return e.what();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +97,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return RefuseArguments(ParsedCommand(tags, sort), e.what());
+        return RefuseArguments(ParsedCommand(tags, sort), DescribeFault(e, tags, sort, argc, argv));
     }
     if (sort->parsed()) {
         SortSettings settings;

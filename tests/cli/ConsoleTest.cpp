@@ -114,6 +114,7 @@ struct HelpCase {
     std::vector<std::string> args;
     int exitCode;
     std::vector<std::string> mustSay; // on standard output
+    std::vector<std::string> errorMustSay = {};
 };
 
 void PrintTo(const HelpCase& c, std::ostream* os) {
@@ -147,6 +148,9 @@ TEST_P(HelpTest, PrintsToStandardOutputWithItsExitCode) {
     for (const std::string& text : c.mustSay) {
         EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
     }
+    for (const std::string& text : c.errorMustSay) {
+        EXPECT_NE(result.err.find(text), std::string::npos) << "missing: " << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,13 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelpCase{"Help", {"--help"}, 0, With({"tags", "sort"}, kEverythingOfSort)},
         HelpCase{"ShortHelp", {"-h"}, 0, With({"tags", "sort"}, kEverythingOfSort)},
-        HelpCase{"SortHelp", {"sort", "--help"}, 0, kEverythingOfSort},
+        HelpCase{"SortHelp",
+                 {"sort", "--help"},
+                 0,
+                 With({"sort [OPTIONS] SOURCE..."}, kEverythingOfSort)},
         HelpCase{"SortShortHelp", {"sort", "-h"}, 0, kEverythingOfSort},
         HelpCase{
             "TagsHelp", {"tags", "--help"}, 0, {"--id3v1-first", "FILE", "TUNEBRISK_CODEPAGE"}},
         HelpCase{"Version", {"--version"}, 0, {"tunebrisk-cli 0.3\n"}},
-        HelpCase{"NoCommand", {}, 2, {}}, HelpCase{"UnknownCommand", {"play"}, 2, {}},
-        HelpCase{"UnknownOption", {"--fast"}, 2, {}},
+        HelpCase{"NoCommand", {}, 2, {}, {"subcommand is required"}},
+        HelpCase{"UnknownCommand", {"play"}, 2, {}, {"unknown command \"play\""}},
+        HelpCase{"UnknownOption", {"--fast"}, 2, {}, {"unknown option \"--fast\""}},
         HelpCase{"SortWithoutTarget", {"sort", "in"}, 2, {}},
         HelpCase{"TargetTwice", {"sort", "--target", "a", "--target", "b", "in"}, 2, {}}),
     [](const auto& info) { return std::string(info.param.name); });
