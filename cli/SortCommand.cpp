@@ -5,8 +5,10 @@
 #include "engine/CTrackOrganizer.h"
 #include "engine/SortThreadProc.h"
 #include "platform/Console.h"
+#include "platform/FileSystem.h"
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -35,6 +37,18 @@ public:
     StopSignalScope& operator=(const StopSignalScope&) = delete;
 };
 
+// A source that is not there adds nothing, and the run goes on without it;
+// the user is told, since a mistyped path would otherwise pass unnoticed.
+void WarnOfMissingSources(const SortSettings& settings) {
+    for (const std::filesystem::path& source : settings.sources) {
+        if (!platform::InspectEntry(source)) {
+            platform::WriteToConsole(
+                platform::ConsoleStream::Error,
+                "sort: no such file or folder, passed over: " + source.string() + "\n");
+        }
+    }
+}
+
 } // namespace
 
 int RunSortCommand(const SortSettings& settings) {
@@ -43,6 +57,7 @@ int RunSortCommand(const SortSettings& settings) {
     platform::IgnoreBrokenPipe();
     CTrackOrganizer organizer;
     CConsoleSortHost host(settings, organizer);
+    WarnOfMissingSources(settings);
     if (!settings.dryRun) {
         host.AddLogLine(L"Tunebrisk 0.2 音乐整理软件");
     }

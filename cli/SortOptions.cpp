@@ -1,6 +1,7 @@
 #include "cli/SortOptions.h"
 
 #include "cli/Commands.h"
+#include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
 #include <CLI/CLI.hpp>
@@ -111,6 +112,13 @@ bool CheckSortOptions(const SortOptions& options, SortSettings& settings, std::s
         return false;
     }
     settings.target = FullPath(fs::path(options.target));
+    // A file where the target folder should be would fail every move; the
+    // user learns it before anything is touched.
+    if (const auto target = platform::InspectTarget(settings.target);
+        target && target->kind != platform::EntryKind::Folder) {
+        error = "--target names a file, not a folder: " + options.target;
+        return false;
+    }
     settings.sources.clear();
     for (const std::string& source : options.sources) {
         settings.sources.push_back(FullPath(fs::path(source)));

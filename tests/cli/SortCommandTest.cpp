@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--target", "TARGET", "--folder-rule", "Artist|Album|Year", "SOURCE"}},
         BadArguments{"lower-case placeholder",
                      {"--target", "TARGET", "--rename", "%title", "SOURCE"}},
-        BadArguments{"blank rule", {"--target", "TARGET", "--rename", " ", "SOURCE"}}));
+        BadArguments{"blank rule", {"--target", "TARGET", "--rename", " ", "SOURCE"}},
+        BadArguments{"target is a file", {"--target", "SOURCE", "SOURCE"}}));
 
 TEST_F(SortCommandTest, DryRunPrintsThePlanAndTouchesNothing) {
     const fs::path a = m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", "Live"));
@@ -154,6 +155,20 @@ TEST_F(SortCommandTest, WholeRunPrintsTheRunPageLog) {
     EXPECT_TRUE(fs::exists(m_target / "Solo" / "Two.MP3"));
     EXPECT_FALSE(fs::exists(m_dir / "in")) << "the emptied folder row is removed";
     EXPECT_TRUE(fs::exists(m_dir / "loose")) << "a file row never leads to a removal";
+}
+
+// A source that is not there adds nothing and the run goes on, as in the
+// desktop program; the console names it, since a mistyped path would
+// otherwise pass unnoticed.
+TEST_F(SortCommandTest, MissingSourceIsNamedAndTheRunGoesOn) {
+    const fs::path a = m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    const fs::path missing = m_dir / "no such folder";
+    const CliResult result =
+        Run({"--target", m_target.string(), missing.string(), (m_dir / "in").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find(missing.string()), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("音乐文件数:1\n"), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
 }
 
 TEST_F(SortCommandTest, WithoutATerminalTheSourcesStay) {
