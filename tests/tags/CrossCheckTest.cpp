@@ -18,8 +18,9 @@
 #include <string>
 #include <textidentificationframe.h>
 
-// Files tagged by independent writers (mutagen, id3lib's id3v2, ffmpeg) are
-// read by our readers and by TagLib, and compared field by field.
+// Files tagged by independent writers (mutagen, id3lib's id3v2, ffmpeg, eyeD3,
+// kid3-cli) are read by our readers and by TagLib, and compared field by
+// field.
 namespace {
 
 namespace fs = std::filesystem;
@@ -249,7 +250,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "f={}; ffmpeg -nostdin -loglevel error -i \"$f\" -c copy -metadata "
                   "title='Plain Title' -metadata artist='\xE6\xA0\x87' -metadata date=2004 "
                   "-id3v2_version 3 -write_id3v1 1 -f mp3 -y \"$f.new\" && mv \"$f.new\" \"$f\"",
-                  L"Plain Title", true, true}),
+                  L"Plain Title", true, true},
+        CrossCase{"Eyed3Version24Utf8", "eyeD3",
+                  "eyeD3 -Q --to-v2.4 -t '\xE6\xA0\x87\xE9\xA2\x98 Title' -a 'K\xC3\xBCnstler' "
+                  "-A '\xE4\xB8\x93\xE8\xBE\x91' -c 'A comment' --recording-date 2011-03-04 {}",
+                  L"\u6807\u9898 Title", true, false},
+        CrossCase{"Eyed3Version23Utf16", "eyeD3",
+                  "eyeD3 -Q --to-v2.3 -t '\xE6\xA0\x87\xE9\xA2\x98' -a 'Artist' -A 'Album' "
+                  "-c 'Fine' --recording-date 1999 {}",
+                  L"\u6807\u9898", true, false},
+        CrossCase{"Eyed3Version23Latin1", "eyeD3",
+                  "eyeD3 -Q --to-v2.3 --encoding latin1 -t 'Caf\xC3\xA9' -a 'Beyonc\xC3\xA9' "
+                  "-A 'Alb' -c 'cmt' --recording-date 2002 {}",
+                  L"Caf\u00E9", true, false},
+        CrossCase{"Eyed3Version11", "eyeD3",
+                  "eyeD3 -Q --to-v1.1 -t 'Title One' -a 'Art' -A 'Alb' -c 'Note' -Y 2003 -n 5 {}",
+                  L"Title One", false, true},
+        CrossCase{"Kid3CliDefaultVersion2", "kid3-cli",
+                  "kid3-cli -c 'set title \"\xE6\xAD\x8C\xE5\x90\x8D \xC3\x84\"' "
+                  "-c 'set artist \"\xE6\xAD\x8C\xE6\x89\x8B\"' -c 'set album \"LP\"' "
+                  "-c 'set comment \"Note\"' -c 'set date 2007' {}",
+                  L"\u6B4C\u540D \u00C4", true, false},
+        CrossCase{"Kid3CliVersion1", "kid3-cli",
+                  "kid3-cli -c 'tag 1' -c 'set title \"Hello\"' -c 'set artist \"World\"' "
+                  "-c 'set comment \"cc\"' -c 'set date 2007' {}",
+                  L"Hello", false, true}),
     PrintName);
 
 } // namespace
