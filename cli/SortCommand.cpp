@@ -42,9 +42,9 @@ public:
 void WarnOfMissingSources(const SortSettings& settings) {
     for (const std::filesystem::path& source : settings.sources) {
         if (!platform::InspectEntry(source)) {
-            platform::WriteToConsole(
-                platform::ConsoleStream::Error,
-                "sort: no such file or folder, passed over: " + source.string() + "\n");
+            platform::WriteToConsole(platform::ConsoleStream::Error,
+                                     "sort: no such file or folder, passed over: \"" +
+                                         source.string() + "\"\n");
         }
     }
 }
