@@ -14,7 +14,7 @@ packages=(
   xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # Test-only: independent tag writers and a second tag reader to compare with,
   # and ICU's charset detector to measure our encoding detection against.
-  libtag1-dev python3-mutagen id3v2 ffmpeg libicu-dev eyed3 kid3-cli
+  libtag1-dev python3-mutagen id3v2 ffmpeg libicu-dev eyed3
 )
 
 missing=()

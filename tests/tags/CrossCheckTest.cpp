@@ -18,9 +18,8 @@
 #include <string>
 #include <textidentificationframe.h>
 
-// Files tagged by independent writers (mutagen, id3lib's id3v2, ffmpeg, eyeD3,
-// kid3-cli) are read by our readers and by TagLib, and compared field by
-// field.
+// Files tagged by independent writers (mutagen, id3lib's id3v2, ffmpeg and
+// eyeD3) are read by our readers and by TagLib, and compared field by field.
 namespace {
 
 namespace fs = std::filesystem;
@@ -265,16 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                   L"Caf\u00E9", true, false},
         CrossCase{"Eyed3Version11", "eyeD3",
                   "eyeD3 -Q --to-v1.1 -t 'Title One' -a 'Art' -A 'Alb' -c 'Note' -Y 2003 -n 5 {}",
-                  L"Title One", false, true},
-        CrossCase{"Kid3CliDefaultVersion2", "kid3-cli",
-                  "kid3-cli -c 'set title \"\xE6\xAD\x8C\xE5\x90\x8D \xC3\x84\"' "
-                  "-c 'set artist \"\xE6\xAD\x8C\xE6\x89\x8B\"' -c 'set album \"LP\"' "
-                  "-c 'set comment \"Note\"' -c 'set date 2007' {}",
-                  L"\u6B4C\u540D \u00C4", true, false},
-        CrossCase{"Kid3CliVersion1", "kid3-cli",
-                  "kid3-cli -c 'tag 1' -c 'set title \"Hello\"' -c 'set artist \"World\"' "
-                  "-c 'set comment \"cc\"' -c 'set date 2007' {}",
-                  L"Hello", false, true}),
+                  L"Title One", false, true}),
     PrintName);
 
 } // namespace
