@@ -44,15 +44,15 @@ bool IsAsciiTransparent(std::string_view codePage) {
 std::string ChooseLegacyCodePage(const char* setting, std::string& warning) {
     warning.clear();
     if (setting == nullptr || *setting == '\0') {
-        return std::string(kDefaultLegacyCodePage);
+        return SystemLegacyCodePage();
     }
     std::string name(setting);
     if (IsCodePageKnown(name)) {
         return name;
     }
     warning = "TUNEBRISK_CODEPAGE names an unknown encoding \"" + name + "\"; using " +
-              std::string(kDefaultLegacyCodePage) + " instead";
-    return std::string(kDefaultLegacyCodePage);
+              SystemLegacyCodePage() + " instead";
+    return SystemLegacyCodePage();
 }
 
 const std::string& LegacyCodePageName() {

@@ -74,6 +74,10 @@ void Flush(iconv_t cd, std::wstring& out) {
 
 } // namespace
 
+std::string SystemLegacyCodePage() {
+    return std::string(kDefaultLegacyCodePage);
+}
+
 bool IsCodePageKnown(const std::string& codePage) {
     iconv_t cd = iconv_open("WCHAR_T", codePage.c_str());
     if (cd == kNoConverter) {

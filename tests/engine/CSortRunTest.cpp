@@ -67,7 +67,7 @@ public:
 
 class SortRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_tmpDirEnv.Set(m_dir.Path().string()); }
+    void SetUp() override { m_tmpDirEnv.SetPath(m_dir.Path()); }
 
     void Run() {
         ASSERT_TRUE(m_organizer.OpenPathList(&m_page));
@@ -95,7 +95,7 @@ protected:
 
     TempDir m_dir;
     fs::path m_target = m_dir / "target";
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     FakeRunPage m_page;
     CTrackOrganizer m_organizer;
     std::optional<SortOutcome> m_outcome;

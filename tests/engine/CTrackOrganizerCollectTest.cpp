@@ -72,7 +72,7 @@ class PathListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tempFolder = tmp.MakeFolder("tmp");
-        m_tmpDirEnv.Set(tempFolder.string());
+        m_tmpDirEnv.SetPath(tempFolder);
     }
     fs::path ListPath() const { return tempFolder / "fileList8642.log"; }
     std::vector<fs::path> Collected() const { return ReadRecords(ListPath()); }
@@ -83,7 +83,7 @@ protected:
     CTrackOrganizer organizer;
 
 private:
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
 };
 
 // --- Music-file test and extension -----------------------------------------

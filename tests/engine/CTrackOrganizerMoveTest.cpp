@@ -71,7 +71,7 @@ TEST(CreateFolderTest, AnExistingFileCountsAsFound) {
 class MoveTracksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_tmpDirEnv.Set(m_dir.Path().string());
+        m_tmpDirEnv.SetPath(m_dir.Path());
         ASSERT_TRUE(m_organizer.OpenPathList(&m_sink));
         m_organizer.SetTargetFolder(m_target);
         m_organizer.SetFolderRule(L"Artist");
@@ -95,7 +95,7 @@ protected:
     TempDir m_dir;
     fs::path m_target = m_dir / "target";
     fs::path m_other = m_target / "其他";
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     RecordingSink m_sink;
     CTrackOrganizer m_organizer;
 };

@@ -170,7 +170,7 @@ std::string Id3v1WithTitle(const std::string& title) {
 class BuildTrackListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_tmpDirEnv.Set(m_dir.Path().string());
+        m_tmpDirEnv.SetPath(m_dir.Path());
         ASSERT_TRUE(m_organizer.OpenPathList(&m_sink));
         m_organizer.SetTargetFolder(m_dir / "out");
         m_organizer.SetFolderRule(L"Artist");
@@ -188,7 +188,7 @@ protected:
     }
 
     TempDir m_dir;
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     NullSink m_sink;
     CTrackOrganizer m_organizer;
 };

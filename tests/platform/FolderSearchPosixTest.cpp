@@ -1,0 +1,62 @@
+#include "platform/FolderSearch.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::FolderEntry;
+using platform::ListFolder;
+
+struct Expected {
+    std::string name;
+    bool isFolder;
+    bool isHidden;
+    bool isSymlink;
+};
+
+TEST(ListFolder, GivesEveryEntryOnceInByteOrderWithItsKind) {
+    TempDir dir;
+    dir.WriteFile("b.mp3", "b");
+    dir.WriteFile("a.mp3", "a");
+    dir.WriteFile("B.txt", "B");
+    dir.WriteFile(".hidden.mp3", "h");
+    dir.WriteFile("\xe9t\xe9.mp3", "latin-1 name");
+    dir.WriteFile("\xc3\xa9t\xc3\xa9.mp3", "utf-8 name");
+    dir.MakeFolder("sub/inner");
+    dir.MakeFolder(".cache");
+    fs::create_directory_symlink("sub", dir / "link");
+    fs::create_symlink("nowhere", dir / "dead");
+
+    std::error_code ec;
+    const std::vector<FolderEntry> entries = ListFolder(dir.Path(), ec);
+
+    ASSERT_FALSE(ec) << ec.message();
+    const std::vector<Expected> expected{
+        {".cache", true, true, false},
+        {".hidden.mp3", false, true, false},
+        {"B.txt", false, false, false},
+        {"a.mp3", false, false, false},
+        {"b.mp3", false, false, false},
+        {"dead", false, false, true},
+        {"link", false, false, true},
+        {"sub", true, false, false},
+        {"\xc3\xa9t\xc3\xa9.mp3", false, false, false},
+        {"\xe9t\xe9.mp3", false, false, false},
+    };
+    ASSERT_EQ(entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(entries[i].name, expected[i].name);
+        EXPECT_EQ(entries[i].isFolder, expected[i].isFolder);
+        EXPECT_EQ(entries[i].isHidden, expected[i].isHidden);
+        EXPECT_EQ(entries[i].isSymlink, expected[i].isSymlink);
+        EXPECT_FALSE(entries[i].isSystem);
+    }
+}
+
+} // namespace
