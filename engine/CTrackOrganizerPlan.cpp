@@ -226,5 +226,9 @@ fs::path CTrackOrganizer::GetTargetBase() const {
     while (!base.has_filename() && base.has_relative_path()) {
         base = base.parent_path();
     }
+    // A root typed with separators to spare ("D:\\\\") is the root itself.
+    if (!base.has_relative_path() && base.has_root_path()) {
+        base = base.root_path();
+    }
     return base;
 }

@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, SortRunStopTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SortRunTest, FailedPathListStopsTheRun) {
-    // A link where the path list file belongs makes its creation fail.
-    fs::create_symlink(m_dir / "elsewhere", m_dir / "fileList8642.log");
+    // A folder where the path list file belongs makes its creation fail.
+    fs::create_directory(m_dir / "fileList8642.log");
     const fs::path in = MakeSmallTree();
     m_page.sources = {{in, true}};
     EXPECT_FALSE(m_organizer.OpenPathList(&m_page));

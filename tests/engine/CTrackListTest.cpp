@@ -51,7 +51,7 @@ TEST_F(CTrackListTest, WalkGivesEntriesInAppendOrderThenNone) {
     const TrackEntry* first = list.GetFirstTrack();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->newFileName, L"a");
-    EXPECT_EQ(first->sourcePath, std::filesystem::path("/src/a").native());
+    EXPECT_EQ(first->sourcePath, (std::filesystem::path("/src") / "a").native());
     EXPECT_EQ(list.GetNextTrack()->newFileName, L"b");
     EXPECT_EQ(list.GetNextTrack()->newFileName, L"c");
     EXPECT_EQ(list.GetNextTrack(), nullptr);

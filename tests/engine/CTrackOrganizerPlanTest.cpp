@@ -5,6 +5,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// A name that only an exact round trip through the path list finds again
+// (defined beside this file for each system).
+fs::path UnusualName();
 
 namespace {
 
@@ -107,7 +112,11 @@ TEST_P(MakeFolderPathTest, BuildsLevelsBelowTheTarget) {
     CTrackOrganizer organizer;
     organizer.SetFolderRule(c.rule);
     organizer.SetTargetFolder(platform::WideToPath(c.target));
-    EXPECT_EQ(platform::PathToWide(organizer.MakeFolderPath(c.fields)), c.expected) << c.what;
+    // Windows joins with "\\"; the table is written with "/" for every system.
+    std::wstring made = platform::PathToWide(organizer.MakeFolderPath(c.fields));
+    std::replace(made.begin(), made.end(), static_cast<wchar_t>(fs::path::preferred_separator),
+                 L'/');
+    EXPECT_EQ(made, c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,14 +256,13 @@ TEST_F(BuildTrackListTest, EmptyPathListGivesEmptyTrackList) {
     EXPECT_TRUE(m_organizer.IsPathListHealthy());
 }
 
-TEST_F(BuildTrackListTest, LongAndUndecodablePathsAreReadWhole) {
+TEST_F(BuildTrackListTest, LongAndUnusualPathsAreReadWhole) {
     fs::path deep = "in";
     for (int i = 0; i < 6; ++i) {
         deep /= std::string(60, static_cast<char>('a' + i));
     }
     const fs::path longPath = m_dir.WriteFile(deep / "x.mp3", MakeTaggedMp3("Song", "Band", ""));
-    const fs::path oddName =
-        m_dir.WriteFile("in/\xff\xfe name.mp3", MakeTaggedMp3("Song", "Band", ""));
+    const fs::path oddName = m_dir.WriteFile(UnusualName(), MakeTaggedMp3("Song", "Band", ""));
     ASSERT_GT(platform::PathToWide(longPath).size(), 260u);
     // Enough records to span several reads of the file.
     for (int i = 0; i < 300; ++i) {

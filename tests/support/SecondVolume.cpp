@@ -8,10 +8,9 @@
 
 std::optional<std::filesystem::path> SecondVolume() {
     const char* value = std::getenv("TUNEBRISK_TEST_SECOND_VOLUME");
-    if (value == nullptr || *value == '\0') {
-        return std::nullopt;
-    }
-    std::filesystem::path folder = platform::WideToPath(platform::Utf8ToWide(value));
+    const std::filesystem::path folder = value != nullptr && *value != '\0'
+                                             ? platform::WideToPath(platform::Utf8ToWide(value))
+                                             : std::filesystem::path("/dev/shm");
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         return std::nullopt;

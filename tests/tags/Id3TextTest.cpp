@@ -1,8 +1,8 @@
 #include "tags/Id3Text.h"
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/tags/Id3Bytes.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -11,9 +11,14 @@ namespace {
 
 using id3bytes::AsSpan;
 
-// Every expectation here about legacy text is written for the default code
-// page; a setting left in the environment must not change it.
-const bool kDefaultCodePage = setenv("TUNEBRISK_CODEPAGE", "GB18030", 1) == 0;
+// Every expectation here about legacy text is written for GB18030, whatever
+// the system's own code page; a setting left in the environment must not
+// change it.
+const bool kDefaultCodePage = [] {
+    static const ScopedEnv codePage{"TUNEBRISK_CODEPAGE"};
+    codePage.Set("GB18030");
+    return true;
+}();
 
 struct TextCase {
     const char* name;
