@@ -12,7 +12,7 @@ rm -rf "$build"
 cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" \
-  -DTUNEBRISK_BUILD_GUI=OFF -DTUNEBRISK_WERROR=ON
+  -DTUNEBRISK_WERROR=ON
 cmake --build "$build" -j "$(nproc)"
 
 export WINEPREFIX="$PWD/$build/wine-prefix"
