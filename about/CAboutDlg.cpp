@@ -3,12 +3,10 @@
 #include "about/AboutLinks.h"
 #include "res/CResources.h"
 #include "res/ResourceIds.h"
-#include "res/ui/CDialogBuilder.h"
+#include "ui/CDialogBuilder.h"
 
 #include <QDesktopServices>
-#include <QPainter>
 #include <QPushButton>
-#include <QTimerEvent>
 #include <QUrl>
 
 namespace {
@@ -16,7 +14,6 @@ namespace {
 constexpr int kPictureWidth = 250;
 constexpr int kPictureHeight = 100;
 constexpr QPoint kPictureAt{5, 5};
-constexpr int kTickMs = 40;
 constexpr int kBlendLevel = 50;
 
 void OpenAddress(const char* address) {
@@ -27,7 +24,8 @@ void OpenAddress(const char* address) {
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent), m_picture(kPictureWidth, kPictureHeight, kPictureAt) {
+    : QDialog(parent),
+      m_picture(new CPlasmaPicture(kPictureWidth, kPictureHeight, kPictureAt, this)) {
     OnInitDialog();
 }
 
@@ -42,27 +40,8 @@ void CAboutDlg::OnInitDialog() {
         connect(button, &QPushButton::clicked, this, &CAboutDlg::OnAuthorMail);
     }
     const QImage picture = CResources::LoadBitmap(ResourceId::AboutBitmap);
-    m_picture.Create(picture, kBlendLevel);
-    m_timer.start(kTickMs, this);
-}
-
-void CAboutDlg::OnTimer() {
-    if (m_picture.Tick()) {
-        update(m_picture.GetRect());
-    }
-}
-
-void CAboutDlg::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_timer.timerId()) {
-        OnTimer();
-    }
-    QDialog::timerEvent(event);
-}
-
-void CAboutDlg::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    m_picture.Draw(painter);
+    m_picture->Create(picture, kBlendLevel);
+    m_picture->Start();
 }
 
 void CAboutDlg::OnAuthorPage() {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "res/ui/CPlasmaPicture.h"
+#include "ui/CPlasmaPicture.h"
 
-#include <QBasicTimer>
 #include <QDialog>
 
 // The About box: the program's name and version over a small plasma picture,
@@ -16,20 +15,15 @@ public:
     ~CAboutDlg() override;
 
     // The frame that is shown.
-    const CDIBSectionLite& GetShownPicture() const { return m_picture.GetShown(); }
-    bool IsAnimating() const { return m_timer.isActive(); }
+    const CDIBSectionLite& GetShownPicture() const { return m_picture->GetShown(); }
+    bool IsAnimating() const { return m_picture->IsAnimating(); }
     // One animation step: blends the next plasma frame and asks for it to be drawn.
-    void OnTimer();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void OnTimer() { m_picture->Tick(); }
 
 private:
     void OnInitDialog();
     void OnAuthorPage();
     void OnAuthorMail();
 
-    CPlasmaPicture m_picture;
-    QBasicTimer m_timer;
+    CPlasmaPicture* m_picture;
 };

@@ -5,31 +5,30 @@
 #include "res/CResources.h"
 #include "res/CStringTable.h"
 #include "res/ResourceIds.h"
-#include "res/ui/CDialogBuilder.h"
+#include "ui/CDialogBuilder.h"
 
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTimerEvent>
 
 namespace {
 
 constexpr int kPictureWidth = 436;
 constexpr int kPictureHeight = 160;
 constexpr QPoint kPictureAt{20, 20};
-constexpr int kTickMs = 40;
 constexpr int kBlendLevel = 50;
 
 } // namespace
 
 CTunebriskDlg::CTunebriskDlg(QWidget* parent)
-    : QDialog(parent), m_picture(kPictureWidth, kPictureHeight, kPictureAt), m_sourcesPage(this),
-      m_settingsPage(this), m_runPage(this), m_icon(CResources::LoadIcon(ResourceId::AppIcon)) {
+    : QDialog(parent),
+      m_picture(new CPlasmaPicture(kPictureWidth, kPictureHeight, kPictureAt, this)),
+      m_sourcesPage(this), m_settingsPage(this), m_runPage(this),
+      m_icon(CResources::LoadIcon(ResourceId::AppIcon)) {
     OnInitDialog();
 }
 
@@ -42,8 +41,8 @@ void CTunebriskDlg::OnInitDialog() {
     }
     AddAboutItem();
     const QImage picture = CResources::LoadBitmap(ResourceId::IntroBitmap);
-    m_picture.Create(picture, kBlendLevel);
-    m_timer.start(kTickMs, this);
+    m_picture->Create(picture, kBlendLevel);
+    m_picture->Start();
     setWindowIcon(m_icon);
     // The window is placed before the pages are made, so that they all share its rectangle.
     CentreOnScreen();
@@ -85,13 +84,11 @@ int CTunebriskDlg::DoModal() {
 }
 
 void CTunebriskDlg::OnTimer() {
-    if (m_picture.Tick()) {
-        update(m_picture.GetRect());
-    }
+    m_picture->Tick();
 }
 
 void CTunebriskDlg::OnStart() {
-    m_timer.stop();
+    m_picture->Stop();
     hide();
     m_sourcesPage.show();
 }
@@ -101,22 +98,14 @@ void CTunebriskDlg::OnAbout() {
     about.exec();
 }
 
-void CTunebriskDlg::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_timer.timerId()) {
-        OnTimer();
-    }
-    QDialog::timerEvent(event);
-}
-
-void CTunebriskDlg::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    m_picture.Draw(painter);
+void CTunebriskDlg::done(int result) {
+    m_runPage.StopRun();
+    QDialog::done(result);
 }
 
 void CTunebriskDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    m_timer.start(kTickMs, this);
+    m_picture->Start();
 }
 
 void CTunebriskDlg::contextMenuEvent(QContextMenuEvent* event) {

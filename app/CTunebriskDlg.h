@@ -1,11 +1,11 @@
 #pragma once
 
+#include "pages/CWizardOwner.h"
 #include "pages/CxFirstDlg.h"
 #include "pages/CxSecondDlg.h"
 #include "pages/CxThirdDlg.h"
-#include "res/ui/CPlasmaPicture.h"
+#include "ui/CPlasmaPicture.h"
 
-#include <QBasicTimer>
 #include <QDialog>
 #include <QIcon>
 
@@ -13,7 +13,7 @@ class QMenu;
 
 // The main (introduction) window: an animated plasma picture, a short
 // description, and the three step pages of the wizard, which it owns.
-class CTunebriskDlg : public QDialog {
+class CTunebriskDlg : public QDialog, public CWizardOwner {
     Q_OBJECT
 
 public:
@@ -25,13 +25,13 @@ public:
     // wizard does not end the run.
     int DoModal();
 
-    CxFirstDlg& GetSourcesPage() { return m_sourcesPage; }
-    CxSecondDlg& GetSettingsPage() { return m_settingsPage; }
-    CxThirdDlg& GetRunPage() { return m_runPage; }
+    CxFirstDlg& GetSourcesPage() override { return m_sourcesPage; }
+    CxSecondDlg& GetSettingsPage() override { return m_settingsPage; }
+    CxThirdDlg& GetRunPage() override { return m_runPage; }
 
     // The frame that is shown.
-    const CDIBSectionLite& GetShownPicture() const { return m_picture.GetShown(); }
-    bool IsAnimating() const { return m_timer.isActive(); }
+    const CDIBSectionLite& GetShownPicture() const { return m_picture->GetShown(); }
+    bool IsAnimating() const { return m_picture->IsAnimating(); }
     // The menu that offers the About box (the window's context menu).
     QMenu* GetSystemMenu() const { return m_systemMenu; }
 
@@ -41,9 +41,11 @@ public:
     void OnStart();
     void OnAbout();
 
+    // Ends the window's run. A sort under way is asked to stop first, so
+    // that the program can end promptly once the worker has returned.
+    void done(int result) override;
+
 protected:
-    void timerEvent(QTimerEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -52,11 +54,10 @@ private:
     void AddAboutItem();
     void CentreOnScreen();
 
-    CPlasmaPicture m_picture;
+    CPlasmaPicture* m_picture;
     CxFirstDlg m_sourcesPage;
     CxSecondDlg m_settingsPage;
     CxThirdDlg m_runPage;
     QIcon m_icon;
-    QBasicTimer m_timer;
     QMenu* m_systemMenu = nullptr;
 };

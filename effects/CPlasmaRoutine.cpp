@@ -1,5 +1,7 @@
 #include "effects/CPlasmaRoutine.h"
 
+#include "effects/MulDiv.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,17 +21,6 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kCyan = 0xFFFF00;
 
 constexpr int kSegmentLength = 32;
-
-// a * b / c taken to the nearest integer, halves away from zero; 0 when c is 0.
-std::int32_t MulDivRounded(std::int32_t a, std::int32_t b, std::int32_t c) {
-    if (c == 0) {
-        return 0;
-    }
-    const std::int64_t product = static_cast<std::int64_t>(a) * b;
-    const std::int64_t magnitude = (std::llabs(product) * 2 + std::llabs(c)) / (2 * std::llabs(c));
-    const bool negative = (product < 0) != (c < 0);
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
 
 std::int32_t Channel(std::uint32_t colour, int shift) {
     return static_cast<std::int32_t>((colour >> shift) & 0xFFu);
@@ -187,7 +178,7 @@ void CPlasmaRoutine::FillGradient(std::uint32_t fromColour, std::uint32_t toColo
             const std::int32_t from = Channel(fromColour, shift);
             const std::int32_t difference = Channel(toColour, shift) - from;
             const std::int32_t sign = (difference > 0) - (difference < 0);
-            const std::int32_t value = from + sign * MulDivRounded(i, std::abs(difference), steps);
+            const std::int32_t value = from + sign * MulDiv(i, std::abs(difference), steps);
             entry |= (static_cast<std::uint32_t>(value) & 0xFFu) << (16 - shift);
         }
         const int index = firstEntry + i;
@@ -219,10 +210,6 @@ void CPlasmaRoutine::NextFrame() {
         p1 = static_cast<std::uint8_t>(p1 + m_rowStep1);
         p2 = static_cast<std::uint8_t>(p2 + m_rowStep2);
     }
-    m_p1 = p1;
-    m_p2 = p2;
-    m_p3 = p3;
-    m_p4 = p4;
     const PlasmaBlend::Fill fill{m_frame.get(), m_width, m_height, rowSums, columnSums};
     if (!PlasmaBlend::Run(m_blendPath, fill)) {
         for (int y = 0; y < m_height; ++y) {

@@ -62,7 +62,6 @@ private:
     std::array<std::uint32_t, 256> m_palette{};
     std::array<std::int32_t, 256> m_cosine{};
     std::array<std::uint32_t, 16> m_stops{};
-    std::uint8_t m_p1 = 0, m_p2 = 0, m_p3 = 0, m_p4 = 0;
     std::uint8_t m_a1 = 0, m_a2 = 0, m_a3 = 0, m_a4 = 0;
     std::int32_t m_columnStep3 = 1;
     std::int32_t m_columnStep4 = 2;

@@ -2,20 +2,91 @@
 
 #include "res/CStringTable.h"
 #include "res/ResourceIds.h"
-#include "res/ui/CDialogBuilder.h"
+#include "ui/CDialogBuilder.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStatusBar>
+#include <array>
 
-CxRenameTypeDlg::CxRenameTypeDlg(QWidget* parent) : QDialog(parent) {
+namespace {
+
+constexpr int kRuleEdit = 1020;
+constexpr int kRuleList = 1021;
+constexpr int kAdd = 1019;
+
+} // namespace
+
+CxRenameTypeDlg::CxRenameTypeDlg(QWidget* parent, QComboBox& rules)
+    : QDialog(parent), m_rules(rules) {
     OnInitDialog();
 }
 
 void CxRenameTypeDlg::OnInitDialog() {
     CDialogBuilder::Build(ResourceId::RenameRuleManager, *this);
+    m_ruleList = CDialogBuilder::Control<QListWidget>(*this, kRuleList);
+    m_ruleEdit = CDialogBuilder::Control<QLineEdit>(*this, kRuleEdit);
+    if (m_ruleList) {
+        for (int i = 0; i < m_rules.count(); ++i) {
+            m_ruleList->insertItem(i, m_rules.itemText(i));
+        }
+    }
+    if (auto* add = CDialogBuilder::Control<QPushButton>(*this, kAdd)) {
+        connect(add, &QPushButton::clicked, this, &CxRenameTypeDlg::OnAdd);
+    }
     // The status bar takes the bottom edge of the client area, below the controls.
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    m_statusBar->showMessage(CStringTable::Load(ResourceId::RuleStatusString));
+    m_statusBar->setAccessibleName(CStringTable::Load(ResourceId::RuleStatusString));
+    ShowStatus(CStringTable::Load(ResourceId::RuleStatusString));
     const int barHeight = m_statusBar->sizeHint().height();
     m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+bool CxRenameTypeDlg::IsValidRule(const QString& rule) {
+    static const std::array<QString, 5> placeholders{
+        QStringLiteral("%Title"), QStringLiteral("%Artist"), QStringLiteral("%Album"),
+        QStringLiteral("%Comment"), QStringLiteral("%Year")};
+    for (const QString& placeholder : placeholders) {
+        if (rule.contains(placeholder, Qt::CaseSensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CxRenameTypeDlg::ShowStatus(const QString& text) {
+    m_statusBar->showMessage(text);
+    m_statusBar->setAccessibleName(text);
+}
+
+void CxRenameTypeDlg::OnAdd() {
+    m_strRule = m_ruleEdit ? m_ruleEdit->text() : QString();
+    if (m_strRule.isEmpty()) {
+        ShowStatus(QStringLiteral("不能添加空规则"));
+        return;
+    }
+    if (!IsValidRule(m_strRule)) {
+        ShowStatus(QStringLiteral("重命名规则不正确"));
+        return;
+    }
+    if (m_ruleList) {
+        m_ruleList->addItem(m_strRule);
+    }
+    ShowStatus(QStringLiteral("添加成功"));
+}
+
+void CxRenameTypeDlg::accept() {
+    // A rule typed but not added with "+" is dropped.
+    m_strRule = m_ruleEdit ? m_ruleEdit->text() : QString();
+    m_rules.clear();
+    if (m_ruleList) {
+        for (int i = 0; i < m_ruleList->count(); ++i) {
+            m_rules.insertItem(i, m_ruleList->item(i)->text());
+        }
+    }
+    m_rules.setCurrentIndex(0);
+    QDialog::accept();
 }

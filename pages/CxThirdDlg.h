@@ -1,14 +1,88 @@
 #pragma once
 
+#include "engine/CLogSink.h"
+#include "engine/CSortRunHost.h"
+#include "engine/CTrackOrganizer.h"
+#include "engine/SortOutcome.h"
 #include "pages/CStepPage.h"
+#include "pages/CUiThreadCall.h"
 
-// The wizard's third step, which runs a sort and shows its log.
-class CxThirdDlg : public CStepPage {
+#include <QTimer>
+#include <optional>
+#include <string>
+#include <thread>
+
+class CLogModel;
+class QMessageBox;
+class QTableView;
+
+// The wizard's third step: it owns the sorting engine, starts a run on a
+// worker thread with the settings of the second step, and shows the run's
+// log. It is the run's host: the worker reads the sources, shows its phase
+// lines and asks its question through the page, each answered on the
+// user-interface thread, and posts its per-file lines without waiting.
+class CxThirdDlg : public CStepPage, public CSortRunHost, public CLogSink {
     Q_OBJECT
 
 public:
+    // The captions of the start button, which are the page's only run state.
+    static const QString kStartCaption;
+    static const QString kNextCaption;
+
     explicit CxThirdDlg(QWidget* owner);
+    ~CxThirdDlg() override;
 
     // Makes the page's window from its template, hidden, over its owner.
     bool Create();
+
+    void SetStartCaption(const QString& caption);
+    QString GetStartCaption() const;
+    bool IsRunning() const { return m_worker.joinable(); }
+    // How the last finished run ended; nothing before the first.
+    std::optional<SortOutcome> GetLastOutcome() const { return m_lastOutcome; }
+
+    // The settings of a run, read from the settings page.
+    QString GetFolderRule() const;
+    QString GetRenameRule() const;
+    QString GetTargetFolder() const;
+    bool IsId3v2First() const;
+
+    // Asks a run under way to end between two files, answers an open removal
+    // question No, and lets no call of the worker wait any longer. The
+    // worker itself is waited for when the page goes.
+    void StopRun();
+
+    // The run's host, called on the worker thread (and on the
+    // user-interface thread, where they act at once).
+    int GetSourceCount() override;
+    SortSource GetSource(int index) override;
+    void AddLogLine(const std::wstring& line) override;
+    bool AskRemoveSources() override;
+    void OnSortDone() override;
+    void PostLogLine(const std::wstring& line) override;
+
+    QTableView* GetLogList() const { return m_logList; }
+    const CLogModel& GetLog() const { return *m_log; }
+    CTrackOrganizer& GetOrganizer() { return m_organizer; }
+
+    // The page's buttons.
+    void OnStart();
+    void OnPrevious();
+
+private:
+    void StartWorker();
+    void OnWorkerDone();
+    // Takes the lines posted so far into the log list and keeps the newest in view.
+    void FlushLog();
+    bool AskOnUiThread();
+
+    CTrackOrganizer m_organizer;
+    CLogModel* m_log = nullptr;
+    QTableView* m_logList = nullptr;
+    QTimer m_flushTimer;
+    CUiThreadCall m_uiCall{*this};
+    QMessageBox* m_question = nullptr;
+    std::thread m_worker;
+    SortOutcome m_outcome = SortOutcome::Finished;
+    std::optional<SortOutcome> m_lastOutcome;
 };

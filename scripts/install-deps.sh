@@ -6,7 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev nlohmann-json3-dev
-  qt6-base-dev fonts-noto-cjk
+  qt6-base-dev fonts-noto-cjk fonts-arphic-uming
+  # The end-to-end test: a virtual X server, the session and accessibility
+  # buses, and the AT-SPI client that drives the program.
+  xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # The Windows build and its test run: the MinGW-w64 cross compiler, the
   # GoogleTest sources to build for it, and Wine.
   g++-mingw-w64-x86-64-posix googletest wine wine64 locales

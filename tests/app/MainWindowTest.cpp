@@ -1,9 +1,10 @@
 #include "about/CAboutDlg.h"
 #include "app/CTunebriskDlg.h"
 #include "res/ResourceIds.h"
-#include "res/ui/CDialogBuilder.h"
+#include "ui/CDialogBuilder.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,15 +56,24 @@ TEST_F(MainWindow, ShowsItsTextsAndButtons) {
     EXPECT_TRUE(Button(ControlId::Start)->isDefault());
     EXPECT_EQ(Button(ControlId::Cancel)->text(), QStringLiteral("退出"));
     QStringList texts;
-    for (const QLabel* label : m_dialog.findChildren<QLabel*>()) {
+    for (const QLabel* label : m_dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         texts << label->text();
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("好，现在开始我们的音乐整理里程吧！")));
     EXPECT_TRUE(texts.contains(QStringLiteral(
         "您需要做的就是告诉她您需要整理哪些音乐文件，并设置如何整理，然后一切就交给她来处理！")));
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) {
-        return text.startsWith(QStringLiteral("Tunebrisk是专门用于音乐文件整理的软件，"));
-    }));
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Tunebrisk是专门用于音乐文件整理的软件，她会根据音乐文件的标签信息，"
+                       "对音乐文件名进行重信整理，并根据用户的需求将文件分类存放，"
+                       "这样使音乐文件便于管理")));
+    EXPECT_EQ(texts.size(), 3);
+    QStringList frames;
+    for (const QGroupBox* box : m_dialog.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        frames << box->title();
+    }
+    EXPECT_EQ(frames, QStringList{QStringLiteral("简介")});
+    // The client area of template 102 at 96 DPI.
+    EXPECT_EQ(m_dialog.size(), QSize(480, 449));
 }
 
 TEST_F(MainWindow, PagesAreHiddenAndOwnedByTheWindow) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "res/DialogTemplate.h"
-#include "res/ui/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,20 +1,23 @@
-#include "res/ui/CDialogBuilder.h"
+#include "ui/CDialogBuilder.h"
 
 #include "res/CDialogTemplates.h"
 #include "res/CResources.h"
 #include "res/ResourceIds.h"
-#include "res/ui/CDialogFonts.h"
+#include "ui/CDialogFonts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTableView>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,24 +67,42 @@ void SetFrame(QAbstractItemView& view, std::uint32_t style) {
     if (!Has(style, Style::Border)) {
         view.setFrameShape(QFrame::NoFrame);
     }
+    // A list view lets the user select several rows unless told otherwise.
     view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+// A report view is a table of one header row and as many rows as its model
+// has, each as high as one line of the font; its columns are the page's.
+QWidget* MakeReportView(const ControlTemplate& control, QDialog& dialog) {
+    auto* report = new QTableView(&dialog);
+    SetFrame(*report, control.style);
+    report->setShowGrid(false);
+    report->setWordWrap(false);
+    report->setCornerButtonEnabled(false);
+    report->setTabKeyNavigation(false);
+    report->verticalHeader()->hide();
+    report->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    report->verticalHeader()->setDefaultSectionSize(dialog.fontMetrics().height() + 4);
+    report->horizontalHeader()->setStretchLastSection(false);
+    report->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    report->horizontalHeader()->setHighlightSections(false);
+    report->horizontalHeader()->setSectionsClickable(false);
+    report->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    return report;
 }
 
 QWidget* MakeListView(const ControlTemplate& control, QDialog& dialog) {
-    if (Has(control.style, Style::ListViewMode)) {
-        auto* list = new QListWidget(&dialog);
-        list->setViewMode(QListView::ListMode);
-        list->setFlow(QListView::TopToBottom);
-        list->setWrapping(true);
-        list->setResizeMode(QListView::Adjust);
-        SetFrame(*list, control.style);
-        return list;
+    if (!Has(control.style, Style::ListViewMode)) {
+        return MakeReportView(control, dialog);
     }
-    auto* report = new QTreeWidget(&dialog);
-    report->setRootIsDecorated(false);
-    report->setHeaderLabels({QString()});
-    SetFrame(*report, control.style);
-    return report;
+    auto* list = new QListWidget(&dialog);
+    list->setViewMode(QListView::ListMode);
+    list->setFlow(QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    SetFrame(*list, control.style);
+    return list;
 }
 
 QWidget* MakeComboBox(const ControlTemplate& control, QDialog& dialog) {
@@ -149,6 +170,77 @@ Qt::WindowFlags WindowFlags(std::uint32_t style) {
     return flags;
 }
 
+bool HasCaption(const ControlTemplate& control) {
+    return control.kind == ControlKind::PushButton || control.kind == ControlKind::StaticText ||
+           control.kind == ControlKind::GroupBox;
+}
+
+bool IsNamedByTemplate(const ControlTemplate& control) {
+    return control.kind == ControlKind::ListView || control.kind == ControlKind::ComboBox ||
+           control.kind == ControlKind::Edit;
+}
+
+// The label that names a control: a static text on the control's first line,
+// ending left of it, the nearest one if there are several.
+const ControlTemplate* LabelLeftOf(const ControlTemplate& control,
+                                   const DialogTemplate& dialogTemplate) {
+    constexpr int kLineHeight = 14;
+    const ControlTemplate* found = nullptr;
+    for (const ControlTemplate& label : dialogTemplate.controls) {
+        const bool sameLine = label.y + label.cy > control.y && label.y < control.y + kLineHeight;
+        if (label.kind != ControlKind::StaticText || !sameLine || label.x + label.cx > control.x) {
+            continue;
+        }
+        if (!found || label.x > found->x) {
+            found = &label;
+        }
+    }
+    return found;
+}
+
+// The smallest titled group box that frames the control.
+const ControlTemplate* FrameAround(const ControlTemplate& control,
+                                   const DialogTemplate& dialogTemplate) {
+    const ControlTemplate* found = nullptr;
+    for (const ControlTemplate& box : dialogTemplate.controls) {
+        const bool frames = box.x <= control.x && box.y <= control.y &&
+                            control.x + control.cx <= box.x + box.cx && control.y < box.y + box.cy;
+        if (box.kind != ControlKind::GroupBox || !frames || Text(box).isEmpty()) {
+            continue;
+        }
+        if (!found || box.cx * box.cy < found->cx * found->cy) {
+            found = &box;
+        }
+    }
+    return found;
+}
+
+// Controls without a caption take the name of the label or the group box
+// that names them on screen, so that a screen reader can say what they are.
+// The name goes into the description too: on Linux a combo box's accessible
+// name is its current entry.
+void SetName(QWidget& widget, const QString& name) {
+    widget.setAccessibleName(name);
+    widget.setAccessibleDescription(name);
+}
+
+void NameControl(const ControlTemplate& control, const DialogTemplate& dialogTemplate,
+                 QWidget& widget, QDialog& dialog) {
+    if (HasCaption(control) || !IsNamedByTemplate(control)) {
+        return;
+    }
+    if (const ControlTemplate* label = LabelLeftOf(control, dialogTemplate)) {
+        SetName(widget, Text(*label));
+        for (QLabel* shown : dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (shown->text() == Text(*label)) {
+                shown->setBuddy(&widget);
+            }
+        }
+    } else if (const ControlTemplate* box = FrameAround(control, dialogTemplate)) {
+        SetName(widget, Text(*box));
+    }
+}
+
 } // namespace
 
 std::optional<CDialogUnits> CDialogBuilder::Build(int templateId, QDialog& dialog) {
@@ -162,10 +254,12 @@ std::optional<CDialogUnits> CDialogBuilder::Build(int templateId, QDialog& dialo
 CDialogUnits CDialogBuilder::Build(const DialogTemplate& dialogTemplate, QDialog& dialog) {
     dialog.setWindowFlags(WindowFlags(dialogTemplate.style));
     dialog.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-    const QFont font = CDialogFonts::Map(dialogTemplate.fontFace, dialogTemplate.pointSize);
-    dialog.setFont(font);
-    const CDialogUnits units = CDialogUnits::FromFont(font);
+    const int dpi = dialog.logicalDpiY();
+    dialog.setFont(CDialogFonts::Map(dialogTemplate.fontFace, dialogTemplate.pointSize, dpi));
+    const CDialogUnits units =
+        CDialogUnits::ForTemplateFont(dialogTemplate.fontFace, dialogTemplate.pointSize, dpi);
     dialog.setFixedSize(units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
+    std::vector<std::pair<const ControlTemplate*, QWidget*>> made;
     for (const ControlTemplate& control : dialogTemplate.controls) {
         QWidget* widget = MakeControl(control, dialog);
         if (!widget) {
@@ -179,6 +273,11 @@ CDialogUnits CDialogBuilder::Build(const DialogTemplate& dialogTemplate, QDialog
         if (control.kind == ControlKind::GroupBox) {
             widget->lower();
         }
+        made.emplace_back(&control, widget);
+    }
+    // Names are given once every label exists, whatever the creation order.
+    for (const auto& [control, widget] : made) {
+        NameControl(*control, dialogTemplate, *widget, dialog);
     }
     return units;
 }

@@ -1,27 +1,45 @@
-#include "res/ui/CDialogUnits.h"
+#include "ui/CDialogUnits.h"
+
+#include "effects/MulDiv.h"
+#include "ui/CDialogFonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
-#include <cstdint>
-#include <cstdlib>
+#include <array>
+#include <cstring>
 
 namespace {
 
-// a * b / c taken to the nearest integer, halves away from zero; 0 when c is 0.
-int MulDiv(int a, int b, int c) {
-    if (c == 0) {
-        return 0;
-    }
-    const std::int64_t product = static_cast<std::int64_t>(a) * b;
-    const std::int64_t magnitude = (std::llabs(product) * 2 + std::llabs(c)) / (2 * std::llabs(c));
-    return static_cast<int>((product < 0) != (c < 0) ? -magnitude : magnitude);
-}
+struct KnownFont {
+    const char* face;
+    int pointSize;
+    int baseWidth;
+    int baseHeight;
+};
+
+// Measured on Windows at 96 DPI.
+constexpr std::array kKnownFonts{
+    KnownFont{"宋体", 9, 6, 12},
+    KnownFont{"MS Shell Dlg", 8, 6, 13},
+};
+
+constexpr int kReferenceDpi = 96;
 
 } // namespace
 
 CDialogUnits::CDialogUnits(int baseWidth, int baseHeight)
     : m_baseWidth(baseWidth), m_baseHeight(baseHeight) {}
+
+CDialogUnits CDialogUnits::ForTemplateFont(const char* face, int pointSize, int logicalDpi) {
+    for (const KnownFont& known : kKnownFonts) {
+        if (std::strcmp(known.face, face) == 0 && known.pointSize == pointSize) {
+            return CDialogUnits(MulDiv(known.baseWidth, logicalDpi, kReferenceDpi),
+                                MulDiv(known.baseHeight, logicalDpi, kReferenceDpi));
+        }
+    }
+    return FromFont(CDialogFonts::Map(face, pointSize, logicalDpi));
+}
 
 CDialogUnits CDialogUnits::FromFont(const QFont& font) {
     // The average width is taken over the 52 Latin letters and rounded to the

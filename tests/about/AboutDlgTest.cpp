@@ -1,7 +1,7 @@
 #include "about/AboutLinks.h"
 #include "about/CAboutDlg.h"
 #include "res/ResourceIds.h"
-#include "res/ui/CDialogBuilder.h"
+#include "ui/CDialogBuilder.h"
 
 #include <QDesktopServices>
 #include <QPushButton>

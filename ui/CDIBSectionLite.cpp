@@ -1,4 +1,4 @@
-#include "res/ui/CDIBSectionLite.h"
+#include "ui/CDIBSectionLite.h"
 
 #include <QPainter>
 #include <cstddef>

@@ -7,11 +7,16 @@ class QFont;
 
 // Converts dialog units to pixels the way the Windows dialog manager does: a
 // horizontal unit is a quarter of the dialog font's average character width,
-// a vertical unit an eighth of its height.
+// a vertical unit an eighth of its height (the font's base units).
 class CDialogUnits {
 public:
     CDialogUnits(int baseWidth, int baseHeight);
-    // Measures the font on the screen the program runs on.
+    // The base units the template's font has on Windows at 96 DPI (宋体 9 pt:
+    // 6 x 12, MS Shell Dlg 8 pt: 6 x 13), scaled to the given logical DPI, so
+    // that windows come out at the original's size whatever face stands in.
+    // Any other font is measured as the dialog manager would measure it.
+    static CDialogUnits ForTemplateFont(const char* face, int pointSize, int logicalDpi);
+    // Measures the font: average width of the Latin letters, and its height.
     static CDialogUnits FromFont(const QFont& font);
 
     int BaseWidth() const { return m_baseWidth; }

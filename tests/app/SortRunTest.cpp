@@ -1,0 +1,271 @@
+#include "app/CTunebriskDlg.h"
+#include "pages/CLogModel.h"
+#include "platform/PathText.h"
+#include "tests/support/Mp3Fixture.h"
+#include "tests/support/QtDialogs.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+#include "ui/CDialogBuilder.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Long enough for any run of these tests on a busy machine; reaching it is a failure.
+constexpr int kRunTimeoutMs = 60000;
+
+QString Text(const fs::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A whole sort driven through the desktop program's windows.
+class GuiSortRun : public testing::Test {
+protected:
+    void SetUp() override {
+        m_tmpDirEnv.Set(m_dir.Path().string());
+        m_window = std::make_unique<CTunebriskDlg>();
+        m_window->show();
+    }
+
+    CxThirdDlg& RunPage() { return m_window->GetRunPage(); }
+
+    // Lists the source folder, sets the target and goes to the run page.
+    void PrepareRun(const fs::path& source) {
+        m_window->OnStart();
+        m_window->GetSourcesPage().AddSource(Text(source), CxFirstDlg::Folder);
+        m_window->GetSourcesPage().GetButton(1012)->click();
+        m_window->GetSettingsPage().m_strTargetFolder = Text(m_target);
+        m_window->GetSettingsPage().UpdateData(false);
+        m_window->GetSettingsPage().GetButton(1012)->click();
+        ASSERT_TRUE(RunPage().isVisible());
+    }
+
+    // Presses Start and waits until the button reads "下一次整理".
+    bool RunToEnd() {
+        RunPage().GetButton(1015)->click();
+        return QTest::qWaitFor(
+            [this] { return RunPage().GetStartCaption() == CxThirdDlg::kNextCaption; },
+            kRunTimeoutMs);
+    }
+
+    QStringList Log() {
+        QStringList lines;
+        for (int i = 0; i < RunPage().GetLog().GetLineCount(); ++i) {
+            lines << RunPage().GetLog().GetLine(i);
+        }
+        return lines;
+    }
+
+    fs::path MakeSmallTree() {
+        m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+        m_dir.WriteFile("in/b.mp3", MakeTaggedMp3("Two", "Band", ""));
+        m_dir.WriteFile("in/c.mp3", MakeTaggedMp3("Three", "Solo", ""));
+        m_dir.WriteFile("in/d.mp3", MakeUntaggedMp3());
+        m_dir.WriteFile("in/notes.txt", "not music");
+        return m_dir / "in";
+    }
+
+    static QString Moved(const fs::path& source, const fs::path& folder) {
+        return QString::fromStdWString(L"移动文件 \"" + platform::PathToWide(source) + L"\" 到 \"" +
+                                       platform::PathToWide(folder) + L"\" 成功");
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    fs::path m_target = m_dir / "target";
+    std::unique_ptr<CTunebriskDlg> m_window;
+};
+
+TEST_F(GuiSortRun, LogsTheWholeRunMovesTheFilesAndLeadsBackToTheStart) {
+    const fs::path in = MakeSmallTree();
+    PrepareRun(in);
+    MessageBoxAnswerer answers(QMessageBox::No);
+    ASSERT_TRUE(RunToEnd());
+    const QStringList expected = {
+        QStringLiteral("Tunebrisk 0.2 音乐整理软件"),
+        QStringLiteral("开始整理指定文件"),
+        QStringLiteral("正在读取所有文件"),
+        QStringLiteral("读取所有文件完毕"),
+        QStringLiteral("音乐文件数:4"),
+        QStringLiteral("正在制作音乐信息链表。。。"),
+        QStringLiteral("制作完毕"),
+        QStringLiteral("开始整理。。。"),
+        Moved(in / "a.mp3", m_target / "Band"),
+        Moved(in / "b.mp3", m_target / "Band"),
+        Moved(in / "c.mp3", m_target / "Solo"),
+        QStringLiteral("整理完毕"),
+        QStringLiteral("谢谢您使用Tunebrisk 0.2 ^_^"),
+    };
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(RunPage().GetLastOutcome(), SortOutcome::Finished);
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - Two.mp3"));
+    EXPECT_TRUE(fs::exists(m_target / "Solo" / "Solo - Three.mp3"));
+    EXPECT_TRUE(fs::exists(in / "d.mp3"));
+    EXPECT_TRUE(fs::exists(in / "notes.txt"));
+    EXPECT_TRUE(RunPage().GetButton(1015)->isEnabled());
+    // The newest line is in view.
+    const QTableView* list = RunPage().GetLogList();
+    const QModelIndex newest = list->model()->index(list->model()->rowCount() - 1, 0);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(newest)));
+
+    ASSERT_EQ(answers.Seen().size(), 1);
+    const SeenMessageBox& question = answers.Seen().front();
+    EXPECT_EQ(question.text, QStringLiteral("删除来源文件夹？"));
+    EXPECT_EQ(question.title, QStringLiteral("Tunebrisk"));
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+
+    // "下一次整理" resets the organizer and shows the introduction again; the log stays.
+    RunPage().GetButton(1015)->click();
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_FALSE(RunPage().isVisible());
+    EXPECT_EQ(Log(), expected);
+
+    // A second run's lines follow the first's.
+    m_dir.WriteFile("in/e.mp3", MakeTaggedMp3("Four", "Solo", ""));
+    m_window->OnStart();
+    m_window->GetSourcesPage().GetButton(1012)->click();
+    m_window->GetSettingsPage().GetButton(1012)->click();
+    EXPECT_EQ(RunPage().GetStartCaption(), CxThirdDlg::kStartCaption);
+    ASSERT_TRUE(RunToEnd());
+    const QStringList all = Log();
+    ASSERT_EQ(all.size(), expected.size() + 11);
+    EXPECT_EQ(all.mid(0, expected.size()), expected);
+    EXPECT_EQ(all.at(expected.size()), QStringLiteral("Tunebrisk 0.2 音乐整理软件"));
+    EXPECT_EQ(all.at(expected.size() + 4), QStringLiteral("音乐文件数:2"));
+    EXPECT_EQ(all.at(expected.size() + 8), Moved(in / "e.mp3", m_target / "Solo"));
+    EXPECT_TRUE(fs::exists(m_target / "Solo" / "Solo - Four.mp3"));
+}
+
+TEST_F(GuiSortRun, YesRemovesTheEmptiedSourceFolder) {
+    m_dir.WriteFile("in/sub/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    PrepareRun(m_dir / "in");
+    MessageBoxAnswerer answers(QMessageBox::Yes);
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_FALSE(fs::exists(m_dir / "in"));
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+    EXPECT_EQ(Log().back(), QStringLiteral("谢谢您使用Tunebrisk 0.2 ^_^"));
+}
+
+TEST_F(GuiSortRun, StartRefusesEachMissingSettingInOrder) {
+    PrepareRun(MakeSmallTree());
+    auto* firstLevel = CDialogBuilder::Control<QComboBox>(m_window->GetSettingsPage(), 1025);
+    auto* renameRules = CDialogBuilder::Control<QComboBox>(m_window->GetSettingsPage(), 1009);
+    firstLevel->setCurrentIndex(-1);
+    renameRules->setCurrentIndex(-1);
+    m_window->GetSettingsPage().m_strTargetFolder.clear();
+    MessageBoxAnswerer boxes;
+    RunPage().GetButton(1015)->click();
+    firstLevel->setCurrentIndex(0);
+    RunPage().GetButton(1015)->click();
+    renameRules->setCurrentIndex(0);
+    RunPage().GetButton(1015)->click();
+    EXPECT_EQ(boxes.Texts(), (QStringList{QStringLiteral("请指定目标文件夹的命名规则"),
+                                          QStringLiteral("请指定文件的重命名规则"),
+                                          QStringLiteral("请指定目标文件夹")}));
+    for (const SeenMessageBox& box : boxes.Seen()) {
+        EXPECT_EQ(box.title, QStringLiteral("错误"));
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(box.owner, &RunPage());
+    }
+    EXPECT_EQ(Log(), QStringList(3, QStringLiteral("Tunebrisk 0.2 音乐整理软件")));
+    EXPECT_FALSE(RunPage().IsRunning());
+    EXPECT_EQ(RunPage().GetStartCaption(), CxThirdDlg::kStartCaption);
+    EXPECT_FALSE(fs::exists(m_target));
+}
+
+// Closing the program while a run goes on stops the run between two files;
+// every file is then whole, at its source or at its destination.
+class GuiSortRunClosing : public GuiSortRun {
+protected:
+    static constexpr int kFiles = 3000;
+
+    void MakeLargeTree() {
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name =
+                "in/" + std::to_string(i % 30) + "/t" + std::to_string(i) + ".mp3";
+            const std::string bytes =
+                MakeTaggedMp3("Title " + std::to_string(i), "Artist " + std::to_string(i % 7), "");
+            m_dir.WriteFile(name, bytes);
+            m_files.push_back({m_dir / name, bytes, i});
+        }
+    }
+
+    void ExpectNothingLostOrPartial() {
+        for (const auto& file : m_files) {
+            const fs::path destination = m_target / ("Artist " + std::to_string(file.index % 7)) /
+                                         ("Artist " + std::to_string(file.index % 7) + " - Title " +
+                                          std::to_string(file.index) + ".mp3");
+            const bool atSource = fs::exists(file.path);
+            const bool atDestination = fs::exists(destination);
+            ASSERT_NE(atSource, atDestination) << file.path;
+            EXPECT_EQ(ReadAll(atSource ? file.path : destination), file.bytes) << file.path;
+        }
+        EXPECT_FALSE(fs::exists(m_dir / "fileList8642.log"));
+    }
+
+    struct File {
+        fs::path path;
+        std::string bytes;
+        int index;
+    };
+    std::vector<File> m_files;
+};
+
+TEST_F(GuiSortRunClosing, DuringTheMovesEndsTheProgramWithNothingLost) {
+    MakeLargeTree();
+    PrepareRun(m_dir / "in");
+    RunPage().GetButton(1015)->click();
+    EXPECT_FALSE(RunPage().GetButton(1015)->isEnabled());
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return RunPage().GetLog().GetLineCount() > 20; }, kRunTimeoutMs));
+    bool ended = false;
+    QObject::connect(m_window.get(), &QDialog::finished, [&ended] { ended = true; });
+    RunPage().close();
+    EXPECT_TRUE(ended);
+    m_window.reset();
+    ExpectNothingLostOrPartial();
+}
+
+TEST_F(GuiSortRunClosing, WhileTheQuestionIsOpenAnswersNo) {
+    m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    PrepareRun(m_dir / "in");
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [this, &asked] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && !asked) {
+            asked = true;
+            m_window->reject();
+        }
+    });
+    poll.start(5);
+    RunPage().GetButton(1015)->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !RunPage().IsRunning(); }, kRunTimeoutMs));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(RunPage().GetLastOutcome(), SortOutcome::Stopped);
+    EXPECT_EQ(Log().back(), QStringLiteral("整理已中止"));
+    EXPECT_TRUE(fs::exists(m_dir / "in"));
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+}
+
+} // namespace
