@@ -18,12 +18,16 @@ bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// A reparse point (a symbolic link or a junction) is reported as a link and
-// never as a folder, so that no scan goes through it.
+// A reparse point that names another place (a symbolic link, a junction, a
+// mount point) is reported as a link and never as a folder, so that no scan
+// goes through it. Other reparse points, such as files kept in the cloud
+// until opened or deduplicated files, are the user's own files and folders.
 FolderEntry MakeEntry(const WIN32_FIND_DATAW& data) {
     FolderEntry entry{data.cFileName};
     const DWORD attributes = data.dwFileAttributes;
-    entry.isSymlink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // The search gives the reparse tag in dwReserved0.
+    entry.isSymlink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                      IsReparseTagNameSurrogate(data.dwReserved0);
     entry.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !entry.isSymlink;
     entry.isHidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     entry.isSystem = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;
