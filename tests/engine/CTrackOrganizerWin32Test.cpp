@@ -7,7 +7,9 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -130,6 +132,45 @@ TEST_F(PathListTest, TagFileHeldOpenByAnotherProgramIsNotPlanned) {
     EXPECT_FALSE(organizer.MakeTrackEntry(a));
     CloseHandle(player);
     EXPECT_TRUE(organizer.MakeTrackEntry(a));
+}
+
+// Sorting a sorted library again, with tag text that now differs in case:
+// the planned name is the file's own name on a case-insensitive volume, so
+// the file is moved onto itself (Windows shows the new case) and counted as
+// moved; another file whose name differs only in case is never replaced.
+TEST(MoveTracksWin32, NamesThatDifferOnlyInCase) {
+    TempDir dir;
+    const fs::path target = dir / "target";
+    const fs::path own = dir.WriteFile("target/Band/band - song.mp3", "A");
+    const fs::path other = dir.WriteFile("in/b.mp3", "B");
+    const fs::path taken = dir.WriteFile("target/Band/solo - tune.mp3", "C");
+    CTrackOrganizer organizer;
+    RecordingSink sink;
+    ScopedEnv tmp{kTempFolderVariable};
+    tmp.SetPath(dir.Path());
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.SetTargetFolder(target);
+    for (const auto& [source, name] :
+         {std::pair{own, L"Band - Song.mp3"}, std::pair{other, L"Solo - Tune.mp3"}}) {
+        auto entry = std::make_unique<TrackEntry>();
+        entry->sourcePath = source.native();
+        entry->destinationFolder = (target / "Band").native();
+        entry->newFileName = name;
+        entry->extension = L"mp3";
+        organizer.GetTrackList().AddTrack(std::move(entry));
+    }
+
+    organizer.MoveTracks();
+
+    const std::wstring moved = L"\u79fb\u52a8\u6587\u4ef6 \"";
+    EXPECT_EQ(sink.lines, (std::vector<std::wstring>{
+                              moved + own.native() + L"\" \u5230 \"" + (target / "Band").native() +
+                                  L"\" \u6210\u529f",
+                              moved + other.native() + L"\" \u5230 \"" +
+                                  (target / L"\u5176\u4ed6").native() + L"\" \u6210\u529f"}));
+    EXPECT_EQ(pathlist::ReadBytes(target / "Band" / "Band - Song.mp3"), "A");
+    EXPECT_EQ(pathlist::ReadBytes(taken), "C");
+    EXPECT_EQ(pathlist::ReadBytes(target / L"\u5176\u4ed6" / "b.mp3"), "B");
 }
 
 } // namespace
