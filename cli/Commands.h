@@ -1,6 +1,39 @@
 #pragma once
 
-// Each sub-command of the console front end takes the arguments after its
-// name and returns the process exit code.
-int RunTagsCommand(int argc, char** argv);
-int RunSortCommand(int argc, char** argv);
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+// The commands of the console front end. Each adds itself, with its options
+// and help text, to the command line, and runs once the command line has
+// been read; a run returns the process exit code.
+
+struct TagsOptions {
+    bool id3v1First = false;
+    std::vector<std::string> files;
+};
+
+CLI::App* AddTagsCommand(CLI::App& app, TagsOptions& options);
+int RunTagsCommand(const TagsOptions& options);
+
+// A path given on the command line, which arrives as UTF-8 (on POSIX as the
+// bytes typed, which the conversion keeps).
+inline std::filesystem::path PathFromArgument(const std::string& argument) {
+    return platform::WideToPath(platform::Utf8ToWide(argument));
+}
+
+// Exit codes shared by the commands.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Parts of the help text that more than one command shows.
+extern const char* const kHelpEnvironment;
+extern const char* const kHelpExitCodes;

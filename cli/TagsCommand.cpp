@@ -3,6 +3,7 @@
 #include "tags/CId3v1Tag.h"
 #include "tags/CId3v2Tag.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,32 +16,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct TagsOptions {
-    bool id3v1First = false;
-    std::vector<std::string> files;
-};
-
-bool ParseTagsOptions(int argc, char** argv, TagsOptions& options) {
-    bool optionsEnded = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--id3v1-first") {
-            options.id3v1First = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "tags: unknown option %s\n", arg.c_str());
-            return false;
-        } else {
-            options.files.push_back(arg);
-        }
-    }
-    if (options.files.empty()) {
-        std::fputs("usage: tunebrisk-cli tags [--id3v1-first] FILE...\n", stderr);
-        return false;
-    }
-    return true;
-}
+constexpr const char* kTagsHelpFooter =
+    "Prints one JSON line per FILE, in the order given: \"path\", \"tag\" (the tag\n"
+    "that was read, \"ID3v2\" or \"ID3v1\", or null when the file has neither) and\n"
+    "the fields \"Title\", \"Artist\", \"Album\", \"Comment\", \"Year\". The second\n"
+    "tag is read only when the file has no tag of the first kind, as a sort does.\n"
+    "A file that cannot be opened (missing, a folder, a pipe) gets \"error\".\n";
 
 template <typename Tag> void PutFields(Json& line, const Tag& tag) {
     line["Title"] = platform::WideToUtf8(tag.GetTitle());
@@ -68,7 +49,7 @@ Json DescribeFile(const std::string& file, bool id3v1First) {
     Json line;
     line["path"] = file;
     line["tag"] = nullptr;
-    const std::filesystem::path path(file);
+    const std::filesystem::path path = PathFromArgument(file);
     const int first = id3v1First ? ReadInto<CId3v1Tag>(line, path, "ID3v1")
                                  : ReadInto<CId3v2Tag>(line, path, "ID3v2");
     if (first == 1) {
@@ -86,11 +67,16 @@ Json DescribeFile(const std::string& file, bool id3v1First) {
 
 } // namespace
 
-int RunTagsCommand(int argc, char** argv) {
-    TagsOptions options;
-    if (!ParseTagsOptions(argc, argv, options)) {
-        return 2;
-    }
+CLI::App* AddTagsCommand(CLI::App& app, TagsOptions& options) {
+    CLI::App* tags = app.add_subcommand("tags", "print the tags of music files as JSON lines");
+    tags->add_flag("--id3v1-first", options.id3v1First,
+                   "read the ID3v1 tag first (default: ID3v2 first)");
+    tags->add_option("FILE", options.files, "music files to read")->required()->type_name("");
+    tags->footer(std::string(kTagsHelpFooter) + "\n" + kHelpEnvironment + "\n" + kHelpExitCodes);
+    return tags;
+}
+
+int RunTagsCommand(const TagsOptions& options) {
     for (const std::string& file : options.files) {
         // A path given in another encoding than UTF-8 is printed with
         // replacement characters rather than failing the whole listing.
@@ -99,5 +85,5 @@ int RunTagsCommand(int argc, char** argv) {
                   << '\n';
     }
     std::cout.flush();
-    return 0;
+    return kExitDone;
 }

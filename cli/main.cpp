@@ -1,30 +1,98 @@
 #include "cli/Commands.h"
+#include "cli/SortOptions.h"
+#include "platform/Console.h"
 
-#include <cstdio>
-#include <cstring>
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <string>
+#include <vector>
+
+const char* const kHelpEnvironment =
+    "Environment:\n"
+    "  TUNEBRISK_CODEPAGE  the encoding of tag text stored in a legacy code page\n"
+    "                      (default: the ANSI code page on Windows, GB18030 elsewhere;\n"
+    "                      for example CP1252, BIG5, SHIFT_JIS, or 936)\n";
+
+const char* const kHelpExitCodes =
+    "Exit status:\n"
+    "  0  the command finished (sort: every tagged file has its log line)\n"
+    "  1  sort only: the run was stopped (Ctrl+C, SIGTERM, a log line that could\n"
+    "     not be written), the path list file failed, or the run could not start\n"
+    "  2  bad arguments\n";
 
 namespace {
 
-void PrintUsage() {
-    std::fputs("usage: tunebrisk-cli tags [--id3v1-first] FILE...\n"
-               "       tunebrisk-cli sort --target DIR [--folder-rule RULE] [--rename RULE]\n"
-               "                          [--id3v1-first] [--remove-sources] [--dry-run] SOURCE...\n",
-               stderr);
+constexpr const char* kUsage =
+    "usage: tunebrisk-cli tags [--id3v1-first] FILE...\n"
+    "       tunebrisk-cli sort --target DIR [--folder-rule RULE] [--rename RULE]\n"
+    "                          [--id3v1-first] [--remove-sources] [--dry-run] SOURCE...\n"
+    "       tunebrisk-cli --help | --version\n";
+
+constexpr const char* kCommandsHelp =
+    "Commands:\n"
+    "  tunebrisk-cli tags [--id3v1-first] FILE...\n"
+    "    Prints the tag of each FILE as one JSON line.\n"
+    "    --id3v1-first       read the ID3v1 tag first (default: ID3v2 first)\n"
+    "\n"
+    "  tunebrisk-cli sort --target DIR [options] SOURCE...\n"
+    "    Moves and renames the music files below DIR by their tags.\n"
+    "    --target DIR        the target folder (required)\n"
+    "    --folder-rule RULE  the folder levels below DIR (default: Artist)\n"
+    "    --rename RULE       the new file name without its extension\n"
+    "                        (default: \"%Artist - %Title\")\n"
+    "    --id3v1-first       read the ID3v1 tag first (default: ID3v2 first)\n"
+    "    --remove-sources    remove the emptied source folders without asking\n"
+    "    --dry-run           print where each file would go; change nothing\n"
+    "\n"
+    "Run \"tunebrisk-cli COMMAND --help\" for the details of one command.\n";
+
+// Bad arguments: one line naming the command and the fault, then the usage,
+// both on standard error.
+int RefuseArguments(const std::string& command, const std::string& message) {
+    std::cerr << (command.empty() ? "tunebrisk-cli" : command) << ": " << message << '\n' << kUsage;
+    return kExitUsage;
+}
+
+std::string ParsedCommand(const CLI::App* tags, const CLI::App* sort) {
+    return sort->parsed() ? "sort" : tags->parsed() ? "tags" : "";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        PrintUsage();
-        return 2;
+    CLI::App app("Tunebrisk sorts an MP3 collection by its ID3 tags.", "tunebrisk-cli");
+    app.set_version_flag("--version", "tunebrisk-cli " TUNEBRISK_VERSION);
+    app.require_subcommand(1, 1);
+    TagsOptions tagsOptions;
+    SortOptions sortOptions;
+    CLI::App* tags = AddTagsCommand(app, tagsOptions);
+    CLI::App* sort = AddSortCommand(app, sortOptions);
+    app.footer(std::string(kCommandsHelp) + "\n" + kSortHelpFooter + "\n" + kHelpEnvironment +
+               "\n" + kHelpExitCodes);
+    platform::PrepareConsole();
+    const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
     }
-    if (std::strcmp(argv[1], "tags") == 0) {
-        return RunTagsCommand(argc - 2, argv + 2);
+    try {
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return RefuseArguments(ParsedCommand(tags, sort), e.what());
     }
-    if (std::strcmp(argv[1], "sort") == 0) {
-        return RunSortCommand(argc - 2, argv + 2);
+    if (sort->parsed()) {
+        SortSettings settings;
+        std::string error;
+        if (!CheckSortOptions(sortOptions, settings, error)) {
+            return RefuseArguments("sort", error);
+        }
+        return RunSortCommand(settings);
     }
-    PrintUsage();
-    return 2;
+    return RunTagsCommand(tagsOptions);
 }

@@ -1,6 +1,7 @@
 #include "engine/CTrackOrganizer.h"
 
 #include "engine/CLogSink.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 #include "platform/PathText.h"
 #include "platform/TempFolder.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr std::wstring_view kPathListName = L"fileList8642.log";
+const std::wstring kSkippedLink = L"已跳过符号链接: ";
+const std::wstring kSkippedOther = L"已跳过非普通文件: ";
 constexpr std::string_view kMusicExtension = "mp3";
 constexpr char16_t kRecordEnd = u'\n';
 constexpr char16_t kSeparator = static_cast<char16_t>(std::filesystem::path::preferred_separator);
@@ -42,7 +45,11 @@ template <class Char> bool HasMusicExtension(std::basic_string_view<Char> path) 
     return true;
 }
 
-// One record in one call, little-endian whatever the machine's byte order.
+// Records are gathered up to this many code units (128 kB) and written in one
+// call: a write per record cost more than listing the folders themselves.
+constexpr std::size_t kPendingUnits = 64 * 1024;
+
+// Whole records in one call, little-endian whatever the machine's byte order.
 std::error_code WriteRecord(platform::CFile& file, const std::u16string& units) {
     if constexpr (std::endian::native == std::endian::little) {
         return file.Write(std::as_bytes(std::span(units)));
@@ -75,10 +82,11 @@ std::wstring DescribeError(const std::error_code& ec) {
     return platform::Utf8ToWide(ec.message());
 }
 
-// The file is temporary; a deletion that fails leaves nothing to act on.
+// The file is temporary; a deletion that fails leaves nothing to act on. It
+// is deleted while still locked: a second instance waiting for the name must
+// not create its own list in between and have it deleted by this one.
 void DiscardPathList(platform::CFile& file, const std::filesystem::path& path) {
-    file.Close();
-    platform::CFile::Remove(path);
+    file.RemoveAndClose(path);
 }
 
 } // namespace
@@ -99,6 +107,7 @@ bool CTrackOrganizer::OpenPathList(CLogSink* logSink) {
     // Every run starts from an empty track list, so entries of an earlier run
     // that was never reset cannot be moved a second time.
     m_trackList.RemoveAllTracks();
+    m_pending.clear();
     if (m_pathListOpen) {
         DiscardPathList(m_pathListFile, m_pathListPath);
     }
@@ -133,6 +142,7 @@ void CTrackOrganizer::SetRenameRule(const std::wstring& rule) {
 void CTrackOrganizer::SetTargetFolder(const std::filesystem::path& folder) {
     if (!folder.empty()) {
         m_targetFolder = folder;
+        m_targetBase = TrimTarget(folder);
     }
 }
 
@@ -157,33 +167,63 @@ bool CTrackOrganizer::AddFile(const std::filesystem::path& path) {
     if (text.empty() || !HasMusicExtension(text)) {
         return false;
     }
+    // A missing file is written all the same (it gets no tag and so no
+    // entry); what is there must be a regular file: a link would be moved as
+    // a link and dangle, and a pipe would hang the tag reader.
+    if (const auto info = platform::InspectEntry(path)) {
+        if (info->kind == platform::EntryKind::Link) {
+            PostLog(kSkippedLink + platform::PathToWide(path));
+            return false;
+        }
+        if (info->kind != platform::EntryKind::RegularFile) {
+            PostLog(kSkippedOther + platform::PathToWide(path));
+            return false;
+        }
+    }
     return AppendRecord({}, text);
 }
 
 bool CTrackOrganizer::AppendRecord(std::u16string_view folderUnits, platform::NativeView rest) {
-    m_record.assign(folderUnits);
-    platform::AppendNativeAsUtf16(m_record, rest);
-    // A POSIX name may hold a line feed, which would split the record into
-    // two paths when the file is read back; such a file is left where it is.
-    if (m_record.find(kRecordEnd) != std::u16string::npos) {
-        PostLog(L"已跳过名称中含换行符的文件: " + ShowLineFeeds(platform::Utf16ToWide(m_record)));
-        return false;
-    }
     // After a failed write the file may end in a partial record; nothing more
     // is added so the run can stop on a file that is still whole.
     if (!m_pathListHealthy || !m_pathListFile.IsOpen()) {
         m_pathListHealthy = false;
         return false;
     }
-    m_record.push_back(kRecordEnd);
-    if (const std::error_code ec = WriteRecord(m_pathListFile, m_record)) {
+    const std::size_t start = m_pending.size();
+    m_pending.append(folderUnits);
+    platform::AppendNativeAsUtf16(m_pending, rest);
+    // A POSIX name may hold a line feed, which would split the record into
+    // two paths when the file is read back; such a file is left where it is.
+    if (m_pending.find(kRecordEnd, start) != std::u16string::npos) {
+        const std::wstring shown =
+            ShowLineFeeds(platform::Utf16ToWide(std::u16string_view(m_pending).substr(start)));
+        m_pending.resize(start);
+        PostLog(L"已跳过名称中含换行符的文件: " + shown);
+        return false;
+    }
+    m_pending.push_back(kRecordEnd);
+    ++m_fileCount;
+    if (m_pending.size() >= kPendingUnits) {
+        return FlushPathList();
+    }
+    return true;
+}
+
+bool CTrackOrganizer::FlushPathList() {
+    if (m_pending.empty()) {
+        return m_pathListHealthy;
+    }
+    const std::error_code ec = m_pathListHealthy
+                                   ? WriteRecord(m_pathListFile, m_pending)
+                                   : std::make_error_code(std::errc::bad_file_descriptor);
+    m_pending.clear();
+    if (ec && m_pathListHealthy) {
         m_pathListHealthy = false;
         PostLog(L"无法写入路径列表文件: " + platform::PathToWide(m_pathListPath) + L" (" +
                 DescribeError(ec) + L")");
-        return false;
     }
-    ++m_fileCount;
-    return true;
+    return m_pathListHealthy;
 }
 
 void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
@@ -203,9 +243,7 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
         if (IsStopRequested() || !m_pathListHealthy) {
             return;
         }
-        // A link is neither followed (a link to a parent would never end)
-        // nor collected (moving it would break a relative link).
-        if (entry.isHidden || entry.isSystem || entry.isSymlink) {
+        if (entry.isHidden || entry.isSystem) {
             continue;
         }
         if (entry.isFolder) {
@@ -214,9 +252,26 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
         }
         // The extension lies in the entry's name, so testing the name is
         // testing the full path.
-        if (HasMusicExtension(platform::NativeView(entry.name))) {
-            AppendRecord(prefix, entry.name);
+        const bool musicName = HasMusicExtension(platform::NativeView(entry.name));
+        if (entry.isRegular) {
+            if (musicName) {
+                AppendRecord(prefix, entry.name);
+            }
+        } else if (entry.isSymlink) {
+            SkipLink(folder / entry.name, musicName);
+        } else if (musicName) {
+            PostLog(kSkippedOther + platform::PathToWide(folder / entry.name));
         }
+    }
+}
+
+// A link is neither followed (a link to a parent would never end) nor
+// collected (moving it would break a relative link). The user is told of the
+// ones that may hide music: links named as music files and links to folders.
+void CTrackOrganizer::SkipLink(const std::filesystem::path& path, bool musicName) {
+    const auto target = platform::InspectTarget(path);
+    if (musicName || (target && target->kind == platform::EntryKind::Folder)) {
+        PostLog(kSkippedLink + platform::PathToWide(path));
     }
 }
 
@@ -230,10 +285,12 @@ void CTrackOrganizer::Reset() {
     m_logSink = nullptr;
     m_id3v2First = false;
     m_targetFolder.clear();
+    m_targetBase.clear();
     m_folderRule.clear();
     m_renameRule.clear();
     m_trackList.RemoveAllTracks();
     m_fileCount = 0;
+    m_pending.clear();
     if (m_pathListOpen) {
         DiscardPathList(m_pathListFile, m_pathListPath);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CTrackList.h"
+#include "engine/MoveOutcome.h"
 #include "engine/TagFields.h"
 #include "platform/CFile.h"
 #include "platform/PathText.h"
@@ -8,10 +9,12 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 class CLogSink;
+class CTargetFileSystem;
 
 // The sorting engine: collects music files into the path list file, plans a
 // destination for every tagged file, moves the files and removes emptied
@@ -39,6 +42,9 @@ public:
     std::int32_t GetFileCount() const { return m_fileCount; }
     // False once a write to the path list file has failed in this run.
     bool IsPathListHealthy() const { return m_pathListHealthy; }
+    // Writes the records gathered so far; false (with a log line) when the
+    // write fails, which marks the list broken.
+    bool FlushPathList();
 
     // Planning.
     void BuildTrackList();
@@ -48,17 +54,16 @@ public:
                               const TagFields& fields) const;
     std::filesystem::path MakeFolderPath(const TagFields& fields) const;
     // The target folder without separators at its end; a root keeps its own.
-    std::filesystem::path GetTargetBase() const;
+    const std::filesystem::path& GetTargetBase() const { return m_targetBase; }
 
-    // Moving.
+    // Moving. The step for each entry is decided by CMoveDecision; the plain
+    // MoveTracks acts on the disk and posts one log line per entry, the other
+    // runs the same decision over any file system (a simulated one for a dry
+    // run) and hands each outcome to report.
+    using MoveReport = std::function<void(const TrackEntry&, const MoveOutcome&)>;
     void MoveTracks();
+    void MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report);
     static bool CreateFolder(const std::filesystem::path& path);
-    // The fallback folder "其他" directly below the target folder.
-    std::filesystem::path GetOtherFolder() const;
-    // Where an entry's file is planned to go; empty when that place would not
-    // lie inside the target folder, so the file must take the fallback.
-    std::filesystem::path GetPlannedDestination(const TrackEntry& entry) const;
-    std::filesystem::path GetFallbackDestination(const TrackEntry& entry) const;
 
     // Clean-up of emptied source folders.
     static bool RemoveSourceFolder(const std::filesystem::path& folder);
@@ -81,6 +86,14 @@ private:
     // Writes one record: the folder part, already in UTF-16, then the rest
     // of the path. The folder scan converts each folder's path only once.
     bool AppendRecord(std::u16string_view folderUnits, platform::NativeView rest);
+    void SkipLink(const std::filesystem::path& path, bool musicName);
+    // Planning one path, whose wide text the caller already has.
+    bool PlanTrack(const std::filesystem::path& path, const std::wstring& wide);
+    std::wstring SubstituteRenameRule(const TagFields& fields) const;
+    static std::wstring FinishFileName(std::wstring text, const std::wstring& sourcePath,
+                                       const std::wstring& extension);
+    platform::NativeText MakeFolderText(const TagFields& fields) const;
+    static std::filesystem::path TrimTarget(const std::filesystem::path& target);
 
     bool m_id3v2First = false;
     std::filesystem::path m_pathListPath;
@@ -88,11 +101,14 @@ private:
     CTrackList m_trackList;
     std::int32_t m_fileCount = 0;
     std::filesystem::path m_targetFolder;
+    std::filesystem::path m_targetBase;
     std::wstring m_renameRule;
     std::wstring m_folderRule;
     platform::CFile m_pathListFile;
     CLogSink* m_logSink = nullptr;
     bool m_pathListHealthy = true;
-    std::u16string m_record; // reused for every record to spare an allocation
+    // Records not yet written: they reach the file when this fills, before
+    // the file is read back, and when collecting ends.
+    std::u16string m_pending;
     std::atomic<bool> m_stopRequested{false};
 };

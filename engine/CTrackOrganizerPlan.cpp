@@ -1,4 +1,5 @@
 #include "engine/CTrackOrganizer.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 #include "tags/CId3v1Tag.h"
@@ -42,18 +43,33 @@ template <class First, class Second> std::optional<TagFields> ReadFirstTag(const
     return fields;
 }
 
+bool IsControlCharacter(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// A name starting with "." is hidden on systems that hide such names; a file
+// or folder the user cannot see, and that the next run skips, is as good as
+// lost.
+void MakeVisible(std::wstring& name) {
+    if (!name.empty() && name.front() == L'.' && platform::LeadingDotHidesName()) {
+        name.front() = L'_';
+    }
+}
+
 // A tag value comes from outside. Turned into one path component that can
 // neither add a folder level nor name the current or the parent folder, it can
-// never carry a file out of the target folder. A NUL would cut the name short
-// at the system's door, so it is replaced as well.
+// never carry a file out of the target folder. Control characters (a NUL
+// would cut the name short, a line feed would split the log line and the
+// path list) become "_" too, and so does a leading ".".
 std::wstring MakeSafeComponent(std::wstring value) {
     const bool onlyDots = !value.empty() && std::all_of(value.begin(), value.end(),
                                                         [](wchar_t c) { return c == L'.'; });
     for (wchar_t& c : value) {
-        if (onlyDots || c == L'/' || c == L'\\' || c == L'\0') {
+        if (onlyDots || c == L'/' || c == L'\\' || IsControlCharacter(c)) {
             c = L'_';
         }
     }
+    MakeVisible(value);
     return value;
 }
 
@@ -94,24 +110,55 @@ Placeholder FindPlaceholder(const std::wstring& text, std::size_t percent) {
 class LineSplitter {
 public:
     template <class OnLine> void Feed(std::span<const std::byte> bytes, OnLine&& onLine) {
-        for (std::byte b : bytes) {
-            if (!m_lowByte) {
-                m_lowByte = b;
-                continue;
-            }
-            const auto unit = static_cast<char16_t>(std::to_integer<unsigned>(*m_lowByte) |
-                                                    (std::to_integer<unsigned>(b) << 8));
+        std::size_t i = 0;
+        if (m_lowByte && !bytes.empty()) {
+            Take(Unit(*m_lowByte, bytes[0]), onLine);
             m_lowByte.reset();
-            if (unit == kLineFeed) {
+            i = 1;
+        }
+        // Units are written into the line by hand: an append per unit is a
+        // call per unit, and the file holds every path of the run.
+        const std::size_t whole = i + (bytes.size() - i) / 2 * 2;
+        while (i < whole) {
+            const std::size_t start = m_line.size();
+            m_line.resize(start + (whole - i) / 2);
+            char16_t* at = m_line.data() + start;
+            for (; i < whole; i += 2) {
+                const char16_t unit = Unit(bytes[i], bytes[i + 1]);
+                if (unit == kLineFeed) {
+                    i += 2;
+                    break;
+                }
+                *at++ = unit;
+            }
+            const bool lineEnded =
+                i <= whole && i >= 2 && Unit(bytes[i - 2], bytes[i - 1]) == kLineFeed;
+            m_line.resize(static_cast<std::size_t>(at - m_line.data()));
+            if (lineEnded) {
                 onLine(m_line);
                 m_line.clear();
-            } else {
-                m_line.push_back(unit);
             }
+        }
+        if (whole < bytes.size()) {
+            m_lowByte = bytes[whole];
         }
     }
 
 private:
+    static char16_t Unit(std::byte low, std::byte high) {
+        return static_cast<char16_t>(std::to_integer<unsigned>(low) |
+                                     (std::to_integer<unsigned>(high) << 8));
+    }
+
+    template <class OnLine> void Take(char16_t unit, OnLine& onLine) {
+        if (unit == kLineFeed) {
+            onLine(m_line);
+            m_line.clear();
+        } else {
+            m_line.push_back(unit);
+        }
+    }
+
     std::u16string m_line;
     std::optional<std::byte> m_lowByte;
 };
@@ -120,7 +167,7 @@ private:
 
 void CTrackOrganizer::BuildTrackList() {
     m_trackList.RemoveAllTracks();
-    if (m_pathListFile.Flush() || m_pathListFile.Seek(0)) {
+    if (!FlushPathList() || m_pathListFile.Flush() || m_pathListFile.Seek(0)) {
         m_pathListHealthy = false;
         return;
     }
@@ -128,7 +175,8 @@ void CTrackOrganizer::BuildTrackList() {
     LineSplitter splitter;
     const auto onLine = [this](const std::u16string& line) {
         if (!line.empty() && !IsStopRequested()) {
-            MakeTrackEntry(platform::WideToPath(platform::Utf16ToWide(line)));
+            const std::wstring wide = platform::Utf16ToWide(line);
+            PlanTrack(platform::WideToPath(wide), wide);
         }
     };
     while (!IsStopRequested()) {
@@ -146,6 +194,10 @@ void CTrackOrganizer::BuildTrackList() {
 }
 
 bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
+    return PlanTrack(path, platform::PathToWide(path));
+}
+
+bool CTrackOrganizer::PlanTrack(const fs::path& path, const std::wstring& wide) {
     const std::optional<TagFields> fields = m_id3v2First ? ReadFirstTag<CId3v2Tag, CId3v1Tag>(path)
                                                          : ReadFirstTag<CId3v1Tag, CId3v2Tag>(path);
     if (!fields) {
@@ -153,9 +205,9 @@ bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
     }
     auto entry = std::make_unique<TrackEntry>();
     entry->sourcePath = path.native();
-    entry->extension = GetExtension(platform::PathToWide(path));
-    entry->newFileName = MakeFileName(path, *fields);
-    entry->destinationFolder = MakeFolderPath(*fields).native();
+    entry->extension = GetExtension(wide);
+    entry->newFileName = FinishFileName(SubstituteRenameRule(*fields), wide, entry->extension);
+    entry->destinationFolder = MakeFolderText(*fields);
     m_trackList.AddTrack(std::move(entry));
     return true;
 }
@@ -184,8 +236,7 @@ std::wstring CTrackOrganizer::GetTagField(const std::wstring& name, const TagFie
     }
 }
 
-std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
-                                           const TagFields& fields) const {
+std::wstring CTrackOrganizer::SubstituteRenameRule(const TagFields& fields) const {
     std::wstring text = m_renameRule;
     std::size_t searchFrom = 0;
     for (std::size_t percent = text.find(L'%'); percent != std::wstring::npos;
@@ -203,26 +254,53 @@ std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
         // stays as text.
         searchFrom = percent + value.size();
     }
-    return text + L"." + GetExtension(platform::PathToWide(sourcePath));
+    return text;
 }
 
-fs::path CTrackOrganizer::MakeFolderPath(const TagFields& fields) const {
+std::wstring CTrackOrganizer::FinishFileName(std::wstring text, const std::wstring& sourcePath,
+                                             const std::wstring& extension) {
+    // A rule that comes out empty would give a name that is only the
+    // extension, hidden on POSIX: the file keeps its present name instead.
+    if (text.empty()) {
+        return platform::PathToWide(platform::WideToPath(sourcePath).filename());
+    }
+    MakeVisible(text);
+    return text + L"." + extension;
+}
+
+std::wstring CTrackOrganizer::MakeFileName(const fs::path& sourcePath,
+                                           const TagFields& fields) const {
+    const std::wstring wide = platform::PathToWide(sourcePath);
+    return FinishFileName(SubstituteRenameRule(fields), wide, GetExtension(wide));
+}
+
+platform::NativeText CTrackOrganizer::MakeFolderText(const TagFields& fields) const {
     const std::size_t bar = m_folderRule.find(L'|');
     const std::wstring firstName = m_folderRule.substr(0, bar);
     const std::wstring secondName = bar == std::wstring::npos ? L"" : m_folderRule.substr(bar + 1);
-    fs::path path = GetTargetBase();
+    platform::NativeText path = m_targetBase.native();
     // An empty value leaves no folder level of its own, also on the first level.
     for (const std::wstring& name : {firstName, secondName}) {
         const std::wstring value = GetTagField(name, fields);
-        if (!value.empty()) {
-            path /= platform::WideToPath(MakeSafeComponent(value));
+        if (value.empty()) {
+            continue;
         }
+        if (path.empty() || path.back() != fs::path::preferred_separator) {
+            path.push_back(fs::path::preferred_separator);
+        }
+        path += platform::WideToNative(MakeSafeComponent(value));
     }
     return path;
 }
 
-fs::path CTrackOrganizer::GetTargetBase() const {
-    fs::path base = m_targetFolder;
+fs::path CTrackOrganizer::MakeFolderPath(const TagFields& fields) const {
+    return fs::path(MakeFolderText(fields));
+}
+
+// A root keeps its own separator; any other target loses those at its end, so
+// that log lines show one separator before the first level.
+fs::path CTrackOrganizer::TrimTarget(const fs::path& target) {
+    fs::path base = target;
     while (!base.has_filename() && base.has_relative_path()) {
         base = base.parent_path();
     }

@@ -27,7 +27,10 @@ std::optional<SortOutcome> CheckEnd(CTrackOrganizer& organizer) {
     return std::nullopt;
 }
 
-void CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, int sourceCount) {
+} // namespace
+
+int CollectSources(CTrackOrganizer& organizer, CSortRunHost& host) {
+    const int sourceCount = host.GetSourceCount();
     for (int i = 0; i < sourceCount && !organizer.IsStopRequested(); ++i) {
         const SortSource source = host.GetSource(i);
         if (source.isFolder) {
@@ -37,7 +40,13 @@ void CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, int sourceCo
         }
         host.OnSourceCollected(i, organizer.GetFileCount());
     }
+    // Also when the run stops here: the list on disk then holds every path
+    // collected, and a failing write still ends the run as broken.
+    organizer.FlushPathList();
+    return sourceCount;
 }
+
+namespace {
 
 // Runs over the rows counted before collecting, even if the list has changed
 // since; a file row never leads to a removal.
@@ -63,8 +72,7 @@ SortOutcome SortThreadProc(CTrackOrganizer& organizer, CSortRunHost& host) {
     }
     host.AddLogLine(L"开始整理指定文件");
     host.AddLogLine(L"正在读取所有文件");
-    const int sourceCount = host.GetSourceCount();
-    CollectSources(organizer, host, sourceCount);
+    const int sourceCount = CollectSources(organizer, host);
     if (const auto end = CheckEnd(organizer)) {
         return Finish(host, *end);
     }

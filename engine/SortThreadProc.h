@@ -15,3 +15,9 @@ class CTrackOrganizer;
 // organizer's log sink, which does not block. The host is told the run is over
 // in every case.
 SortOutcome SortThreadProc(CTrackOrganizer& organizer, CSortRunHost& host);
+
+// The collecting phase alone: every source row in list order, a folder row
+// scanned, a file row taken as it is, until a stop is asked for; the path
+// list then holds every path collected. Returns the number of rows read at
+// the start.
+int CollectSources(CTrackOrganizer& organizer, CSortRunHost& host);

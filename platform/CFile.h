@@ -11,7 +11,8 @@ namespace platform {
 // A private read-write file such as the path list: created new, readable and
 // writable by the owner only, never opened through a symbolic link, and held
 // with an exclusive lock so a second instance of the program cannot share it.
-// Writes go straight to the operating system with no user-space buffer.
+// Writes go straight to the operating system with no user-space buffer; a
+// caller that wants fewer system calls gathers its data first.
 class CFile {
 public:
     CFile() = default;
@@ -35,6 +36,11 @@ public:
     std::size_t Read(std::span<std::byte> data, std::error_code& ec);
     std::uint64_t GetLength(std::error_code& ec) const;
     void Close();
+    // Deletes the file at the path while it is still open and locked, then
+    // closes it, so no other instance can create its own file of that name
+    // in between and lose it. A path that no longer names this file is left
+    // alone. A sibling must keep the same order: delete, then release.
+    std::error_code RemoveAndClose(const std::filesystem::path& path);
 
     // Deletes a file; a file that is already gone is not an error.
     static std::error_code Remove(const std::filesystem::path& path);

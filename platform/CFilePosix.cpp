@@ -193,6 +193,24 @@ void CFile::Close() {
     }
 }
 
+std::error_code CFile::RemoveAndClose(const std::filesystem::path& path) {
+    if (!IsOpen()) {
+        return Remove(path);
+    }
+    std::error_code ec;
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(static_cast<int>(m_handle), &opened) != 0) {
+        ec = LastError();
+    } else if (lstat(path.c_str(), &named) != 0) {
+        ec = errno == ENOENT ? std::error_code{} : LastError();
+    } else if (SameFile(opened, named) && unlink(path.c_str()) != 0 && errno != ENOENT) {
+        ec = LastError();
+    }
+    Close();
+    return ec;
+}
+
 std::error_code CFile::Remove(const std::filesystem::path& path) {
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
         return LastError();

@@ -176,6 +176,39 @@ void CFile::Close() {
     }
 }
 
+// Deletes through a second handle that asks for deletion alone (the list's
+// own handle shares deletion), after checking that the path still names the
+// open file; only then is the list's handle closed.
+std::error_code CFile::RemoveAndClose(const std::filesystem::path& path) {
+    if (!IsOpen()) {
+        return Remove(path);
+    }
+    std::error_code ec;
+    BY_HANDLE_FILE_INFORMATION opened{};
+    Win32Handle named(CreateFileW(SystemPath(path).c_str(),
+                                  DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION found{};
+    if (!GetFileInformationByHandle(AsHandle(m_handle), &opened)) {
+        ec = LastWin32Error();
+    } else if (!named.IsValid()) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+            ec = Win32Error(code);
+        }
+    } else if (GetFileInformationByHandle(named.Get(), &found) &&
+               found.dwVolumeSerialNumber == opened.dwVolumeSerialNumber &&
+               found.nFileIndexHigh == opened.nFileIndexHigh &&
+               found.nFileIndexLow == opened.nFileIndexLow &&
+               !DeleteOpenedFile(named.Get(), found.dwFileAttributes)) {
+        ec = LastWin32Error();
+    }
+    named.Reset();
+    Close();
+    return ec;
+}
+
 std::error_code CFile::Remove(const std::filesystem::path& path) {
     if (!DeleteFileW(SystemPath(path).c_str())) {
         const DWORD code = GetLastError();

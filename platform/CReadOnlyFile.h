@@ -18,6 +18,10 @@ public:
     CReadOnlyFile(const CReadOnlyFile&) = delete;
     CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
 
+    // Opens a file without ever waiting: a pipe opens at once, and every
+    // ReadAt on it, as on a folder, fails at once instead of waiting for a
+    // writer. A sibling must keep that: no open or read may block. Where the
+    // system allows, reading leaves the file's access time as it was.
     bool Open(const std::filesystem::path& path);
     bool IsOpen() const { return m_handle != -1; }
     // Reads up to data.size() bytes at the offset; fewer only at the end of

@@ -1,9 +1,11 @@
 #include "platform/CReadOnlyFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -15,9 +17,27 @@ CReadOnlyFile::~CReadOnlyFile() {
 
 bool CReadOnlyFile::Open(const std::filesystem::path& path) {
     if (IsOpen()) {
-        ::close(static_cast<int>(m_handle));
+        ::close(static_cast<int>(std::exchange(m_handle, -1)));
     }
-    m_handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a pipe waits for a writer; with it the
+    // open returns at once, and every read at an offset then fails on a pipe,
+    // a terminal or a folder. On a regular file the flag changes nothing. No
+    // look at the kind is needed on top: a tag is read from many thousands of
+    // files, and each system call counts.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Reading a tag is not listening to the music, so the access time is
+    // left as it was where the system lets the file's owner (or root) ask
+    // for that; it also spares writing the file's record for every tag read.
+    // Once a file of another owner refuses, the process stops asking.
+    static std::atomic<bool> keepAccessTime{true};
+    if (keepAccessTime.load(std::memory_order_relaxed)) {
+        m_handle = ::open(path.c_str(), kFlags | O_NOATIME);
+        if (IsOpen() || errno != EPERM) {
+            return IsOpen();
+        }
+        keepAccessTime.store(false, std::memory_order_relaxed);
+    }
+    m_handle = ::open(path.c_str(), kFlags);
     return IsOpen();
 }
 

@@ -1,65 +1,71 @@
 #include "platform/FileCopyPosix.h"
 
 #include "platform/RenameNoReplacePosix.h"
+#include "platform/UniqueFdPosix.h"
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
 namespace {
 
-constexpr const char* kTempPattern = ".tunebrisk-XXXXXX.part";
-constexpr int kTempSuffixLength = 5; // ".part"
+constexpr const char* kCopyPrefix = ".tunebrisk-";
+constexpr const char* kCopySuffix = ".part";
+constexpr const char* kAsideSuffix = ".aside";
+constexpr std::size_t kRandomLetters = 6;
+constexpr int kNameAttempts = 100;
 constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-    ~UniqueFd() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
+std::string RandomName(const char* prefix, const char* suffix) {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::string name = prefix;
+    for (std::size_t i = 0; i < kRandomLetters; ++i) {
+        name += kLetters[generator() % (sizeof kLetters - 1)];
     }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Removes the temporary copy unless it has been renamed into place.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(std::string path) : m_path(std::move(path)) {}
-    ~TempFileGuard() {
-        if (!m_released) {
-            unlink(m_path.c_str());
-        }
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    const std::string& Path() const { return m_path; }
-    void Release() { m_released = true; }
-
-private:
-    std::string m_path;
-    bool m_released = false;
-};
+    return name + suffix;
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Removes the private copy unless it has been renamed into place.
+class CopyGuard {
+public:
+    CopyGuard(int folder, std::string name) : m_folder(folder), m_name(std::move(name)) {}
+    ~CopyGuard() {
+        if (!m_released) {
+            unlinkat(m_folder, m_name.c_str(), 0);
+        }
+    }
+    CopyGuard(const CopyGuard&) = delete;
+    CopyGuard& operator=(const CopyGuard&) = delete;
+    const std::string& Name() const { return m_name; }
+    void Release() { m_released = true; }
+
+private:
+    int m_folder;
+    std::string m_name;
+    bool m_released = false;
+};
 
 std::error_code WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -95,16 +101,63 @@ std::error_code CopyData(int in, int out) {
     }
 }
 
-// Copies the data, keeps the times and the permission bits, puts the copy on
-// disk and checks that it is as long as the source, which must not have
-// changed meanwhile.
+// Extended attributes carry access lists and labels. Each is copied where the
+// destination volume takes it; one it refuses (no support, no right) is
+// passed over, as a same-volume rename would have kept it but a copy cannot.
+void CopyExtendedAttributes(int in, int out) {
+    const ssize_t listSize = flistxattr(in, nullptr, 0);
+    if (listSize <= 0) {
+        return;
+    }
+    std::vector<char> names(static_cast<std::size_t>(listSize));
+    const ssize_t got = flistxattr(in, names.data(), names.size());
+    if (got <= 0) {
+        return;
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t size = fgetxattr(in, name, nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t read = fgetxattr(in, name, value.data(), value.size());
+        if (read >= 0) {
+            fsetxattr(out, name, value.data(), static_cast<std::size_t>(read), 0);
+        }
+    }
+}
+
+// What a same-volume rename keeps: owner and group (where this process may
+// set them), access lists, mode and times. The mode comes after the owner,
+// since a change of owner clears the set-id bits.
+std::error_code CopyMetadata(const struct stat& source, int in, int out) {
+    if (fchown(out, source.st_uid, source.st_gid) != 0 && errno != EPERM && errno != EINVAL) {
+        return LastError();
+    }
+    CopyExtendedAttributes(in, out);
+    if (fchmod(out, source.st_mode & 07777) != 0) {
+        return LastError();
+    }
+    const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
+    if (futimens(out, times.data()) != 0) {
+        return LastError();
+    }
+    return {};
+}
+
+// Copies, puts the copy on disk and checks that it is as long as the source,
+// which must not have changed while it was read.
 std::error_code FillCopy(int in, const struct stat& source, int out) {
     if (auto ec = CopyData(in, out)) {
         return ec;
     }
-    const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
-    if (fchmod(out, source.st_mode & 0777) != 0 || futimens(out, times.data()) != 0 ||
-        fsync(out) != 0) {
+    if (auto ec = CopyMetadata(source, in, out)) {
+        return ec;
+    }
+    if (fsync(out) != 0) {
         return LastError();
     }
     struct stat copied {};
@@ -113,71 +166,172 @@ std::error_code FillCopy(int in, const struct stat& source, int out) {
         return LastError();
     }
     if (copied.st_size != source.st_size || again.st_size != source.st_size ||
-        again.st_mtim.tv_sec != source.st_mtim.tv_sec ||
-        again.st_mtim.tv_nsec != source.st_mtim.tv_nsec) {
-        return std::make_error_code(std::errc::io_error);
+        !SameTime(again.st_mtim, source.st_mtim) || !SameTime(again.st_ctim, source.st_ctim)) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
     }
     return {};
 }
 
 // Puts the new name on disk before the old one goes; a failure here only
 // weakens that and is not worth giving up the move for.
-void SyncFolder(const std::filesystem::path& folder) {
-    UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) {
-        fsync(dir.Get());
+void SyncFolder(int folder) {
+    fsync(folder);
+}
+
+// Takes the copy back from its final name, as long as that name still holds
+// this very copy.
+void TakeBackCopy(int folder, const char* name, const struct stat& copy) {
+    struct stat placed {};
+    if (fstatat(folder, name, &placed, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(placed, copy)) {
+        unlinkat(folder, name, 0);
     }
 }
 
-// The copy is in place under its final name; the source is removed only
-// when it is still the file that was copied. Otherwise the copy is taken
-// back, so that the file is never there twice after a failed move.
-std::error_code RemoveSource(const std::filesystem::path& from, const struct stat& source,
-                             const std::filesystem::path& to, const struct stat& copy) {
+std::error_code RenameAside(int folder, const char* name, std::string& aside) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        aside = RandomName(kCopyPrefix, kAsideSuffix);
+        const std::error_code ec = RenameNoReplaceAt(folder, name, folder, aside.c_str());
+        if (ec != std::errc::file_exists) {
+            return ec;
+        }
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+bool Unchanged(int in, const struct stat& source) {
     struct stat now {};
+    return fstat(in, &now) == 0 && now.st_size == source.st_size &&
+           SameTime(now.st_mtim, source.st_mtim);
+}
+
+// A writer that opened the source before it was renamed aside may still have
+// written to it after the last check. Its data then lives only in the open
+// source, which is written back to the source's name as a new file; when
+// that name has been taken meanwhile, the data keeps its private name.
+std::error_code Restore(int sourceFolder, const char* sourceName, int in) {
+    std::string name;
+    UniqueFd out(CreatePrivateName(sourceFolder, kCopyPrefix, kAsideSuffix, name));
+    if (!out.IsOpen()) {
+        return LastError();
+    }
+    CopyGuard guard(sourceFolder, name);
+    struct stat source {};
+    if (lseek(in, 0, SEEK_SET) != 0 || fstat(in, &source) != 0) {
+        return LastError();
+    }
+    if (auto ec = CopyData(in, out.Get())) {
+        return ec;
+    }
+    if (auto ec = CopyMetadata(source, in, out.Get())) {
+        return ec;
+    }
+    guard.Release();
+    return RenameNoReplaceAt(sourceFolder, name.c_str(), sourceFolder, sourceName);
+}
+
+// The copy is in place under its final name. The source is renamed aside
+// first, so that nothing written to its name from now on can be deleted with
+// it, and is deleted only when it is still the file that was copied, with the
+// size and modification time it had. Otherwise it goes back to its name and
+// the copy is taken back, so the file is never there twice after a failed
+// move. A source whose name was taken meanwhile by a new file keeps its
+// private name rather than replacing that file.
+std::error_code RetireSource(int sourceFolder, const char* sourceName, int in,
+                             const struct stat& source, int toFolder, const char* toName,
+                             const struct stat& copy) {
+    std::string aside;
+    if (auto ec = RenameAside(sourceFolder, sourceName, aside)) {
+        TakeBackCopy(toFolder, toName, copy);
+        return ec;
+    }
+    struct stat moved {};
     std::error_code ec;
-    if (lstat(from.c_str(), &now) != 0) {
+    if (fstatat(sourceFolder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
         ec = LastError();
-    } else if (!SameFile(now, source)) {
-        ec = std::make_error_code(std::errc::io_error);
-    } else if (unlink(from.c_str()) != 0) {
+    } else if (!SameFile(moved, source) || !Unchanged(in, source)) {
+        ec = std::make_error_code(std::errc::device_or_resource_busy);
+    } else if (unlinkat(sourceFolder, aside.c_str(), 0) != 0) {
         ec = LastError();
+    } else if (!Unchanged(in, source)) {
+        Restore(sourceFolder, sourceName, in);
+        TakeBackCopy(toFolder, toName, copy);
+        return std::make_error_code(std::errc::device_or_resource_busy);
     }
     if (ec) {
-        struct stat placed {};
-        if (lstat(to.c_str(), &placed) == 0 && SameFile(placed, copy)) {
-            unlink(to.c_str());
-        }
+        RenameNoReplaceAt(sourceFolder, aside.c_str(), sourceFolder, sourceName);
+        TakeBackCopy(toFolder, toName, copy);
     }
     return ec;
 }
 
 } // namespace
 
-std::error_code CopyThenRemoveSource(const std::filesystem::path& from,
-                                     const std::filesystem::path& to) {
-    UniqueFd in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+bool IsPrivateCopyName(const char* name) {
+    const std::size_t prefix = std::strlen(kCopyPrefix);
+    const std::size_t suffix = std::strlen(kCopySuffix);
+    if (std::strlen(name) != prefix + kRandomLetters + suffix ||
+        std::strncmp(name, kCopyPrefix, prefix) != 0 ||
+        std::strcmp(name + prefix + kRandomLetters, kCopySuffix) != 0) {
+        return false;
+    }
+    for (std::size_t i = prefix; i < prefix + kRandomLetters; ++i) {
+        if (std::strchr(kLetters, name[i]) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CreatePrivateName(int folder, const char* prefix, const char* suffix, std::string& name) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = RandomName(prefix, suffix);
+        const int fd =
+            openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
+                                     const char* toName) {
+    std::filesystem::path folderPath = from.parent_path();
+    if (folderPath.empty()) {
+        folderPath = ".";
+    }
+    const std::string sourceName = from.filename().native();
+    UniqueFd sourceFolder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!sourceFolder.IsOpen()) {
+        return LastError();
+    }
+    UniqueFd in(openat(sourceFolder.Get(), sourceName.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat source {};
-    if (in.Get() < 0 || fstat(in.Get(), &source) != 0) {
+    if (!in.IsOpen()) {
+        return errno == ELOOP ? std::make_error_code(std::errc::operation_not_supported)
+                              : LastError();
+    }
+    if (fstat(in.Get(), &source) != 0) {
         return LastError();
     }
     if (!S_ISREG(source.st_mode)) {
         return std::make_error_code(std::errc::operation_not_supported);
     }
     struct stat existing {};
-    if (lstat(to.c_str(), &existing) == 0) {
+    if (fstatat(toFolder, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         return std::make_error_code(std::errc::file_exists);
     }
-    std::filesystem::path folder = to.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    std::string pattern = (folder / kTempPattern).native();
-    UniqueFd out(mkostemps(pattern.data(), kTempSuffixLength, O_CLOEXEC));
-    if (out.Get() < 0) {
+    std::string copyName;
+    UniqueFd out(CreatePrivateName(toFolder, kCopyPrefix, kCopySuffix, copyName));
+    if (!out.IsOpen()) {
         return LastError();
     }
-    TempFileGuard temp(pattern);
+    CopyGuard guard(toFolder, copyName);
+    // The lock tells a clean-up run of another instance that this copy is
+    // still being made.
+    flock(out.Get(), LOCK_EX | LOCK_NB);
     struct stat copy {};
     if (auto ec = FillCopy(in.Get(), source, out.Get())) {
         return ec;
@@ -185,12 +339,13 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from,
     if (fstat(out.Get(), &copy) != 0) {
         return LastError();
     }
-    if (auto ec = RenameNoReplace(temp.Path(), to)) {
+    if (auto ec = RenameNoReplaceAt(toFolder, copyName.c_str(), toFolder, toName)) {
         return ec;
     }
-    temp.Release();
-    SyncFolder(folder);
-    return RemoveSource(from, source, to, copy);
+    guard.Release();
+    SyncFolder(toFolder);
+    return RetireSource(sourceFolder.Get(), sourceName.c_str(), in.Get(), source, toFolder, toName,
+                        copy);
 }
 
 } // namespace platform

@@ -1,15 +1,23 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace platform {
 
-// The cross-filesystem half of a move without replace. The data goes to a new
-// temporary file beside the destination, is flushed and checked against the
-// source, is renamed into place without replace, and only then is the source
-// removed. On any failure the temporary copy is removed and the source stays.
-std::error_code CopyThenRemoveSource(const std::filesystem::path& from,
-                                     const std::filesystem::path& to);
+// The name pattern of the private copies a move across filesystems makes:
+// ".tunebrisk-", six letters or digits, ".part".
+bool IsPrivateCopyName(const char* name);
+
+// Makes a new private file "<prefix>XXXXXX<suffix>" inside the folder,
+// owner-only and never through a link; name receives the name chosen.
+int CreatePrivateName(int folder, const char* prefix, const char* suffix, std::string& name);
+
+// The move across filesystems of CFolder::MoveInto: copy beside the
+// destination, rename into place without replace, move the source aside,
+// check it, delete it.
+std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
+                                     const char* toName);
 
 } // namespace platform

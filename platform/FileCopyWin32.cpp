@@ -7,33 +7,36 @@
 
 #include <random>
 #include <string>
-#include <windows.h>
+#include <string_view>
+#include <winternl.h>
 
 namespace platform {
 namespace {
 
+constexpr std::wstring_view kCopyPrefix = L".tunebrisk-";
+constexpr std::wstring_view kCopySuffix = L".part";
+constexpr std::size_t kCopyRandomLength = 6;
 constexpr int kTempNameAttempts = 16;
 
-struct FileIdentity {
+struct FileStamp {
     BY_HANDLE_FILE_INFORMATION info{};
 
-    bool SameFile(const FileIdentity& other) const {
+    bool SameFile(const FileStamp& other) const {
         return info.dwVolumeSerialNumber == other.info.dwVolumeSerialNumber &&
                info.nFileIndexHigh == other.info.nFileIndexHigh &&
                info.nFileIndexLow == other.info.nFileIndexLow;
     }
-    bool SameContentStamp(const FileIdentity& other) const {
-        return info.nFileSizeHigh == other.info.nFileSizeHigh &&
-               info.nFileSizeLow == other.info.nFileSizeLow &&
-               CompareFileTime(&info.ftLastWriteTime, &other.info.ftLastWriteTime) == 0;
-    }
-    bool SameSize(const FileIdentity& other) const {
+    bool SameSize(const FileStamp& other) const {
         return info.nFileSizeHigh == other.info.nFileSizeHigh &&
                info.nFileSizeLow == other.info.nFileSizeLow;
     }
+    bool Unchanged(const FileStamp& other) const {
+        return SameFile(other) && SameSize(other) &&
+               CompareFileTime(&info.ftLastWriteTime, &other.info.ftLastWriteTime) == 0;
+    }
 };
 
-bool Identify(HANDLE handle, FileIdentity& out) {
+bool Stamp(HANDLE handle, FileStamp& out) {
     return GetFileInformationByHandle(handle, &out.info) != 0;
 }
 
@@ -43,58 +46,29 @@ Win32Handle OpenEntry(const std::wstring& path, DWORD access, DWORD share) {
                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-// Deletes the entry at the path only when it is the given file.
-void DeleteIfSameFile(const std::wstring& path, const FileIdentity& expected) {
-    Win32Handle handle = OpenEntry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
-    FileIdentity found;
-    if (handle.IsValid() && Identify(handle.Get(), found) && found.SameFile(expected)) {
-        DeleteOpenedFile(handle.Get(), found.info.dwFileAttributes);
-    }
-}
-
-std::wstring TempNameIn(const std::filesystem::path& folder) {
+std::wstring PrivateName() {
     static thread_local std::mt19937 random{std::random_device{}()};
     constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-    std::wstring name = L".tunebrisk-";
-    for (int i = 0; i < 6; ++i) {
+    std::wstring name(kCopyPrefix);
+    for (std::size_t i = 0; i < kCopyRandomLength; ++i) {
         name += kDigits[random() % 36];
     }
-    name += L".part";
-    return SystemPath(folder / name);
+    name += kCopySuffix;
+    return name;
 }
 
-// Puts the copy's data on disk. A read-only copy (the source was read-only)
-// is made writable for as long as that takes.
-bool FlushToDisk(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    const bool readOnly =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly) {
-        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-    bool flushed = false;
-    {
-        Win32Handle handle = OpenEntry(path, GENERIC_WRITE, 0);
-        flushed = handle.IsValid() && FlushFileBuffers(handle.Get());
-    }
-    if (readOnly) {
-        SetFileAttributesW(path.c_str(), attributes);
-    }
-    return flushed;
-}
-
-// Removes the temporary copy unless it has been renamed into place.
-class TempCopyGuard {
+// Removes the private copy unless it has been renamed into place.
+class CopyGuard {
 public:
-    TempCopyGuard() = default;
-    ~TempCopyGuard() {
+    CopyGuard() = default;
+    ~CopyGuard() {
         if (!m_path.empty()) {
             SetFileAttributesW(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(m_path.c_str());
         }
     }
-    TempCopyGuard(const TempCopyGuard&) = delete;
-    TempCopyGuard& operator=(const TempCopyGuard&) = delete;
+    CopyGuard(const CopyGuard&) = delete;
+    CopyGuard& operator=(const CopyGuard&) = delete;
     void Hold(std::wstring path) { m_path = std::move(path); }
     void Release() { m_path.clear(); }
 
@@ -102,111 +76,145 @@ private:
     std::wstring m_path;
 };
 
-// Copies to a name of our own that did not exist before.
-std::error_code CopyToNewTemp(const std::wstring& source, const std::filesystem::path& folder,
-                              TempCopyGuard& guard, std::wstring& temp) {
+// Copies to a private name of the destination folder that did not exist.
+std::error_code CopyToPrivateName(const std::wstring& source, const std::wstring& folder,
+                                  CopyGuard& guard, std::wstring& copy) {
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-        temp = TempNameIn(folder);
-        if (CopyFileExW(source.c_str(), temp.c_str(), nullptr, nullptr, nullptr,
+        copy = SystemPath(std::filesystem::path(folder) / PrivateName());
+        if (CopyFileExW(source.c_str(), copy.c_str(), nullptr, nullptr, nullptr,
                         COPY_FILE_FAIL_IF_EXISTS)) {
-            guard.Hold(temp);
+            guard.Hold(copy);
             return {};
         }
         const DWORD code = GetLastError();
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            // A copy that failed halfway may have left the new name behind.
-            DeleteFileW(temp.c_str());
+            // A copy that failed halfway may have left the name behind.
+            DeleteFileW(copy.c_str());
             return Win32Error(code);
         }
     }
     return std::make_error_code(std::errc::file_exists);
 }
 
-// The copy under its final name, checked against what was copied.
-std::error_code PlaceCopy(const std::wstring& temp, const std::wstring& destination,
-                          const FileIdentity& source, FileIdentity& placed) {
-    if (!FlushToDisk(temp)) {
+// Puts the copy's data on disk, checks its size and renames it into place.
+// A read-only copy (the source was read-only) is written to only for as long
+// as that takes.
+std::error_code PlaceCopy(const std::wstring& copy, HANDLE folder, NativeView name,
+                          const FileStamp& source, FileStamp& placed) {
+    const DWORD attributes = GetFileAttributesW(copy.c_str());
+    const bool readOnly =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly) {
+        SetFileAttributesW(copy.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+    Win32Handle handle = OpenEntry(copy, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0);
+    std::error_code ec;
+    if (!handle.IsValid() || !FlushFileBuffers(handle.Get()) || !Stamp(handle.Get(), placed)) {
+        ec = LastWin32Error();
+    } else if (!placed.SameSize(source)) {
+        ec = std::make_error_code(std::errc::io_error);
+    } else {
+        ec = RenameIntoFolder(handle.Get(), folder, name);
+    }
+    handle.Reset();
+    if (readOnly) {
+        SetFileAttributesW(copy.c_str(), attributes);
+    }
+    return ec;
+}
+
+// The placed copy is taken away again when it is still the file placed.
+void TakeBack(HANDLE folder, NativeView name, const FileStamp& placed) {
+    bool created = false;
+    std::error_code ec;
+    Win32Handle handle(OpenInFolder(folder, name,
+                                    DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+                                    FILE_OPEN, FILE_NON_DIRECTORY_FILE, created, ec));
+    FileStamp now;
+    if (handle.IsValid() && Stamp(handle.Get(), now) && now.SameFile(placed)) {
+        DeleteOpenedFile(handle.Get(), now.info.dwFileAttributes);
+    }
+}
+
+// The source goes only when it is still the file that was copied, unchanged,
+// and no other program has it open (it is opened without sharing).
+std::error_code RemoveSource(const std::wstring& source, const FileStamp& copied) {
+    Win32Handle handle =
+        OpenEntry(source, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
+    FileStamp now;
+    if (!handle.IsValid() || !Stamp(handle.Get(), now)) {
         return LastWin32Error();
     }
-    {
-        Win32Handle copy = OpenEntry(temp, FILE_READ_ATTRIBUTES, FILE_SHARE_READ);
-        if (!copy.IsValid() || !Identify(copy.Get(), placed)) {
-            return LastWin32Error();
-        }
+    if (!now.Unchanged(copied)) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
     }
-    if (!placed.SameSize(source)) {
-        return std::make_error_code(std::errc::io_error);
-    }
-    if (!MoveFileExW(temp.c_str(), destination.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!DeleteOpenedFile(handle.Get(), now.info.dwFileAttributes)) {
         return LastWin32Error();
     }
     return {};
 }
 
-// The source goes only when it is still the file that was copied, unchanged,
-// and no other program has it open; otherwise the placed copy is taken back so
-// that a failed move leaves exactly one file.
-std::error_code RemoveSource(const std::wstring& source, const FileIdentity& copied,
-                             const std::wstring& destination, const FileIdentity& placed) {
-    Win32Handle handle =
-        OpenEntry(source, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
-    FileIdentity now;
-    std::error_code ec;
-    if (!handle.IsValid() || !Identify(handle.Get(), now)) {
-        ec = LastWin32Error();
-    } else if (!now.SameFile(copied) || !now.SameContentStamp(copied)) {
-        ec = std::make_error_code(std::errc::io_error);
-    } else if (!DeleteOpenedFile(handle.Get(), now.info.dwFileAttributes)) {
-        ec = LastWin32Error();
-    }
-    handle.Reset();
-    if (ec) {
-        DeleteIfSameFile(destination, placed);
-    }
-    return ec;
-}
-
 } // namespace
 
-std::error_code CopyThenRemoveSource(const std::filesystem::path& from,
-                                     const std::filesystem::path& to) {
+bool IsPrivateCopyName(const wchar_t* name) {
+    const std::wstring_view text(name);
+    if (text.size() != kCopyPrefix.size() + kCopyRandomLength + kCopySuffix.size() ||
+        !text.starts_with(kCopyPrefix) || !text.ends_with(kCopySuffix)) {
+        return false;
+    }
+    for (wchar_t c : text.substr(kCopyPrefix.size(), kCopyRandomLength)) {
+        const bool letterOrDigit =
+            (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+        if (!letterOrDigit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::error_code CopyThenRemoveSource(const std::filesystem::path& from, HANDLE toFolder,
+                                     NativeView toName) {
     const std::wstring source = SystemPath(from);
-    const std::wstring destination = SystemPath(to);
-    FileIdentity copied;
-    std::wstring temp;
-    TempCopyGuard guard;
+    const std::optional<std::wstring> folder = PathOfHandle(toFolder);
+    if (!folder) {
+        return LastWin32Error();
+    }
+    FileStamp copied;
+    std::wstring copy;
+    CopyGuard guard;
     {
         // Held while the system copies: other programs may read the source
         // but not write to it, so the copy is of one version of the file.
         Win32Handle reading = OpenEntry(source, GENERIC_READ, FILE_SHARE_READ);
-        if (!reading.IsValid() || !Identify(reading.Get(), copied)) {
+        if (!reading.IsValid() || !Stamp(reading.Get(), copied)) {
             return LastWin32Error();
         }
-        if ((copied.info.dwFileAttributes &
-             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-            return std::make_error_code(std::errc::operation_not_supported);
-        }
-        if (GetFileAttributesW(destination.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        bool created = false;
+        std::error_code ec;
+        Win32Handle existing(OpenInFolder(toFolder, toName, FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, created, ec));
+        if (existing.IsValid()) {
             return std::make_error_code(std::errc::file_exists);
         }
-        std::filesystem::path folder = to.parent_path();
-        if (folder.empty()) {
-            folder = L".";
+        if (auto copyError = CopyToPrivateName(source, *folder, guard, copy)) {
+            return copyError;
         }
-        if (auto ec = CopyToNewTemp(source, folder, guard, temp)) {
-            return ec;
-        }
-        FileIdentity after;
-        if (!Identify(reading.Get(), after) || !after.SameContentStamp(copied)) {
-            return std::make_error_code(std::errc::io_error);
+        FileStamp after;
+        if (!Stamp(reading.Get(), after) || !after.Unchanged(copied)) {
+            return std::make_error_code(std::errc::device_or_resource_busy);
         }
     }
-    FileIdentity placed;
-    if (auto ec = PlaceCopy(temp, destination, copied, placed)) {
+    FileStamp placed;
+    if (auto ec = PlaceCopy(copy, toFolder, toName, copied, placed)) {
         return ec;
     }
     guard.Release();
-    return RemoveSource(source, copied, destination, placed);
+    if (auto ec = RemoveSource(source, copied)) {
+        TakeBack(toFolder, toName, placed);
+        return ec;
+    }
+    return {};
 }
 
 } // namespace platform

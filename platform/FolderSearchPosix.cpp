@@ -26,10 +26,14 @@ bool ClassifyEntry(DIR* dir, const dirent& entry, FolderEntry& out) {
         if (fstatat(dirfd(dir), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return false;
         }
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        type = S_ISDIR(info.st_mode)   ? DT_DIR
+               : S_ISLNK(info.st_mode) ? DT_LNK
+               : S_ISREG(info.st_mode) ? DT_REG
+                                       : DT_FIFO;
     }
     out.isFolder = type == DT_DIR;
     out.isSymlink = type == DT_LNK;
+    out.isRegular = type == DT_REG;
     return true;
 }
 

@@ -29,6 +29,8 @@ FolderEntry MakeEntry(const WIN32_FIND_DATAW& data) {
     entry.isSymlink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
                       IsReparseTagNameSurrogate(data.dwReserved0);
     entry.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !entry.isSymlink;
+    entry.isRegular =
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 && !entry.isSymlink;
     entry.isHidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     entry.isSystem = (attributes & FILE_ATTRIBUTE_SYSTEM) != 0;
     return entry;

@@ -13,6 +13,11 @@ using NativeView = std::basic_string_view<std::filesystem::path::value_type>;
 
 std::wstring PathToWide(const std::filesystem::path& path);
 std::filesystem::path WideToPath(const std::wstring& text);
+// The same conversions on the text alone, for paths handled by the thousand,
+// where a parsed std::filesystem::path for each would cost more than the
+// work done with it.
+std::wstring NativeToWide(NativeView native);
+NativeText WideToNative(std::wstring_view text);
 
 // Appends the same UTF-16 units as WideToUtf16(PathToWide(native)), for the
 // path list file, without making the wide text first.

@@ -13,6 +13,14 @@ std::filesystem::path WideToPath(const std::wstring& text) {
     return std::filesystem::path(WideToUtf8(text));
 }
 
+std::wstring NativeToWide(NativeView native) {
+    return Utf8ToWide(native);
+}
+
+NativeText WideToNative(std::wstring_view text) {
+    return WideToUtf8(text);
+}
+
 void AppendNativeAsUtf16(std::u16string& out, NativeView native) {
     AppendUtf8AsUtf16(out, native);
 }

@@ -11,6 +11,14 @@ std::filesystem::path WideToPath(const std::wstring& text) {
     return std::filesystem::path(text);
 }
 
+std::wstring NativeToWide(NativeView native) {
+    return std::wstring(native);
+}
+
+NativeText WideToNative(std::wstring_view text) {
+    return NativeText(text);
+}
+
 void AppendNativeAsUtf16(std::u16string& out, NativeView native) {
     out.reserve(out.size() + native.size());
     for (wchar_t unit : native) {

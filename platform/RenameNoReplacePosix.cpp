@@ -22,10 +22,9 @@ constexpr unsigned kRenameNoReplace = 1U;
 
 // True when the rename was done or failed for a reason of its own; false when
 // this filesystem or kernel does not offer the no-replace rename at all.
-bool TryRenameAt2(const std::filesystem::path& from, const std::filesystem::path& to,
+bool TryRenameAt2(int fromFolder, const char* from, int toFolder, const char* to,
                   std::error_code& ec) {
-    if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kRenameNoReplace) ==
-        0) {
+    if (syscall(SYS_renameat2, fromFolder, from, toFolder, to, kRenameNoReplace) == 0) {
         ec.clear();
         return true;
     }
@@ -37,32 +36,40 @@ bool TryRenameAt2(const std::filesystem::path& from, const std::filesystem::path
     return true;
 }
 #else
-bool TryRenameAt2(const std::filesystem::path&, const std::filesystem::path&, std::error_code&) {
+bool TryRenameAt2(int, const char*, int, const char*, std::error_code&) {
     return false;
 }
 #endif
 
 } // namespace
 
-std::error_code RenameNoReplace(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
+std::error_code RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to) {
     std::error_code ec;
-    if (TryRenameAt2(from, to, ec)) {
+    if (TryRenameAt2(fromFolder, from, toFolder, to, ec)) {
         return ec;
     }
-    return LinkThenUnlink(from, to);
+    return LinkThenUnlinkAt(fromFolder, from, toFolder, to);
 }
 
-std::error_code LinkThenUnlink(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (link(from.c_str(), to.c_str()) != 0) {
+std::error_code RenameNoReplace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+    return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+std::error_code LinkThenUnlinkAt(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (linkat(fromFolder, from, toFolder, to, 0) != 0) {
         return LastError();
     }
-    if (unlink(from.c_str()) != 0) {
+    if (unlinkat(fromFolder, from, 0) != 0) {
         const std::error_code ec = LastError();
-        unlink(to.c_str());
+        unlinkat(toFolder, to, 0);
         return ec;
     }
     return {};
+}
+
+std::error_code LinkThenUnlink(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return LinkThenUnlinkAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 } // namespace platform

@@ -28,20 +28,6 @@ char32_t CombineSurrogates(char32_t high, char32_t low) {
     return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
-// Appends one code point (or one lone surrogate) to wide text; where wchar_t
-// holds UTF-16 units, code points above the BMP become a surrogate pair.
-void AppendWide(std::wstring& out, char32_t c) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (c > 0xFFFF) {
-            c -= 0x10000;
-            out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
-            return;
-        }
-    }
-    out.push_back(static_cast<wchar_t>(c));
-}
-
 // The length of the well-formed UTF-8 sequence at the start of bytes and its
 // code point, or 0 when the bytes there are not one. Overlong forms, encoded
 // surrogates and values above U+10FFFF count as ill-formed.
@@ -87,24 +73,6 @@ std::size_t DecodeOne(std::string_view bytes, char32_t& out) {
     return length;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 void AppendUtf16(std::u16string& out, char32_t c) {
     if (c > 0xFFFF) {
         c -= 0x10000;
@@ -141,32 +109,88 @@ char32_t DecodeOrEscape(std::string_view bytes, std::size_t& used) {
     return c;
 }
 
+// Writes one code point (or one lone surrogate) as wide text at the given
+// place and returns the place after it; where wchar_t holds UTF-16 units,
+// code points above the BMP become a surrogate pair.
+wchar_t* PutWide(wchar_t* at, char32_t c) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (c > 0xFFFF) {
+            c -= 0x10000;
+            *at++ = static_cast<wchar_t>(0xD800 + (c >> 10));
+            *at++ = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+            return at;
+        }
+    }
+    *at++ = static_cast<wchar_t>(c);
+    return at;
+}
+
+char* PutUtf8(char* at, char32_t c) {
+    if (c < 0x80) {
+        *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
 } // namespace
 
+// The conversions below write into text sized for the longest result and cut
+// it to length at the end: appending one character at a time costs a call
+// per character, and paths are converted by the thousand.
+
 std::wstring Utf8ToWide(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
+    // Each byte gives at most one wide unit; a four-byte sequence gives two
+    // where wchar_t holds UTF-16 units.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* at = out.data();
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            *at++ = static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        }
         std::size_t used = 0;
-        AppendWide(out, DecodeOrEscape(bytes, used));
-        bytes.remove_prefix(used);
+        at = PutWide(at, DecodeOrEscape(bytes.substr(i), used));
+        i += used;
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 
 std::string WideToUtf8(std::wstring_view text) {
-    std::string out;
-    out.reserve(text.size());
+    // At most four bytes for each wide unit.
+    std::string out(text.size() * 4, '\0');
+    char* at = out.data();
     for (std::size_t i = 0; i < text.size();) {
+        const auto unit = static_cast<char32_t>(text[i]);
+        if (unit < 0x80) {
+            *at++ = static_cast<char>(unit);
+            ++i;
+            continue;
+        }
         const char32_t c = NextWide(text, i);
         if (c >= kEscapeFirst && c <= kEscapeLast) {
-            out.push_back(static_cast<char>(c - kEscapeBase));
+            *at++ = static_cast<char>(c - kEscapeBase);
         } else if (IsSurrogate(c) || c > kMaxCodePoint) {
-            AppendUtf8(out, kReplacement);
+            at = PutUtf8(at, kReplacement);
         } else {
-            AppendUtf8(out, c);
+            at = PutUtf8(at, c);
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 
@@ -203,17 +227,18 @@ void AppendUtf8AsUtf16(std::u16string& out, std::string_view bytes) {
 }
 
 std::wstring Utf16ToWide(std::u16string_view units) {
-    std::wstring out;
-    out.reserve(units.size());
+    std::wstring out(units.size(), L'\0');
+    wchar_t* at = out.data();
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char32_t c = units[i];
         if (IsHighSurrogate(c) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
-            AppendWide(out, CombineSurrogates(c, units[i + 1]));
+            at = PutWide(at, CombineSurrogates(c, units[i + 1]));
             ++i;
         } else {
-            AppendWide(out, c);
+            at = PutWide(at, c);
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 

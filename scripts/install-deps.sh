@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
   qt6-base-dev fonts-noto-cjk fonts-arphic-uming
   # The end-to-end test: a virtual X server, the session and accessibility
   # buses, and the AT-SPI client that drives the program.

@@ -141,8 +141,7 @@ std::string Quoted(const fs::path& path) {
 struct Timings {
     std::vector<double> find;
     std::vector<double> collect;
-    std::vector<double> ratio;  // collect / find, pair by pair
-    std::vector<double> writes; // the records' writes alone
+    std::vector<double> ratio; // collect / find, pair by pair
     std::vector<double> findCpu;
     std::vector<double> collectCpu;
     std::vector<double> cpuRatio;
@@ -150,26 +149,6 @@ struct Timings {
     long collectCount = 0;
     std::uint64_t listBytes = 0;
 };
-
-// The least the collecting must do besides reading the folders: one write
-// call per record, as many records and bytes as the path list file got.
-double TimeWritesAlone(const fs::path& file, long records, std::uint64_t bytes) {
-    const int fd = open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || records <= 0) {
-        return 0;
-    }
-    const std::vector<char> record(static_cast<std::size_t>(bytes / records), 'x');
-    const double seconds = SecondsOf([&] {
-        for (long i = 0; i < records; ++i) {
-            if (write(fd, record.data(), record.size()) < 0) {
-                break;
-            }
-        }
-    });
-    close(fd);
-    unlink(file.c_str());
-    return seconds;
-}
 
 bool RunOnce(const fs::path& src, const fs::path& work, Timings& timings, bool record) {
     const std::string command = "find " + Quoted(src) + " -name '*.mp3' > " + Quoted(work / "list");
@@ -187,6 +166,8 @@ bool RunOnce(const fs::path& src, const fs::path& work, Timings& timings, bool r
     const double collectTime = SecondsOf([&] {
         opened = organizer.OpenPathList(nullptr);
         organizer.AddFolder(src);
+        // A run writes what is still gathered once collecting ends.
+        organizer.FlushPathList();
     });
     const double collectCpu = OwnCpuSeconds() - collectCpuStart;
     if (!opened || !organizer.IsPathListHealthy()) {
@@ -203,8 +184,6 @@ bool RunOnce(const fs::path& src, const fs::path& work, Timings& timings, bool r
         timings.findCpu.push_back(findCpu);
         timings.collectCpu.push_back(collectCpu);
         timings.cpuRatio.push_back(collectCpu / findCpu);
-        timings.writes.push_back(
-            TimeWritesAlone(work / "writes", timings.collectCount, timings.listBytes));
     }
     return true;
 }
@@ -243,10 +222,8 @@ int Run(const Options& options, const fs::path& work) {
                 Median(timings.findCpu) * 1000);
     std::printf("AddFolder          %8.1f %8.1f\n", Median(timings.collect) * 1000,
                 Median(timings.collectCpu) * 1000);
-    std::printf("writes only        %8.1f          (one write call per record)\n",
-                Median(timings.writes) * 1000);
     std::printf("ratio              %8.2fx %7.2fx (AddFolder / find, pair by pair; "
-                "target <= 2x)\n",
+                "target <= 1.2x)\n",
                 Median(timings.ratio), Median(timings.cpuRatio));
     if (timings.findCount != timings.collectCount) {
         std::printf("note         the counts differ: find also lists hidden files and links\n");

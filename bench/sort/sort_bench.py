@@ -39,16 +39,21 @@ def fresh_copy(src, dest):
 
 
 def timed(cmd, env=None):
-    """Wall time of one command; a non-zero exit is reported, not fatal, since
-    the floor exits 1 when any file of the messy corpus fails to move."""
+    """Wall time and processor time (user + system) of one command; a non-zero
+    exit is reported, not fatal, since the floor exits 1 when any file of the
+    messy corpus fails to move. On a busy machine the processor time moves
+    far less than the wall time."""
     start = time.perf_counter()
-    result = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, env=env, text=True)
+    child = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, env=env, text=True)
+    stderr = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start
-    if result.returncode != 0:
-        last = result.stderr.strip().splitlines()[-1:] or [""]
-        print(f"  {os.path.basename(cmd[0])} exited {result.returncode}: {last[0]}", flush=True)
-    return seconds
+    returncode = os.waitstatus_to_exitcode(status)
+    if returncode != 0:
+        last = stderr.strip().splitlines()[-1:] or [""]
+        print(f"  {os.path.basename(cmd[0])} exited {returncode}: {last[0]}", flush=True)
+    return seconds, usage.ru_utime + usage.ru_stime
 
 
 def sort_command(cli, src, target, rule="Artist|Album"):
@@ -68,7 +73,7 @@ def run_ratio(args):
     floor = os.path.join(args.work, "floor")
     subprocess.run(["gcc", "-O2", "-o", floor, args.floor], check=True)
     env = cli_env(args.work)
-    floor_times, cli_times = [], []
+    floor_times, cli_times, floor_cpu, cli_cpu = [], [], [], []
     for run in range(args.runs):
         runs = {}
         for name in ("floor", "cli"):
@@ -84,18 +89,23 @@ def run_ratio(args):
         for name in order:
             root = runs[name]
             if name == "floor":
-                floor_times.append(timed([floor, os.path.join(root, "src"),
-                                          os.path.join(root, "target")]))
+                wall, cpu = timed([floor, os.path.join(root, "src"), os.path.join(root, "target")])
+                floor_times.append(wall)
+                floor_cpu.append(cpu)
             else:
-                cli_times.append(timed(sort_command(args.cli, os.path.join(root, "src"),
-                                                    os.path.join(root, "target")), env))
-        print(f"run {run + 1}: floor {floor_times[-1]:.3f} s, sort {cli_times[-1]:.3f} s",
-              flush=True)
+                wall, cpu = timed(sort_command(args.cli, os.path.join(root, "src"),
+                                               os.path.join(root, "target")), env)
+                cli_times.append(wall)
+                cli_cpu.append(cpu)
+        print(f"run {run + 1}: floor {floor_times[-1]:.3f} s (cpu {floor_cpu[-1]:.3f} s), "
+              f"sort {cli_times[-1]:.3f} s (cpu {cli_cpu[-1]:.3f} s)", flush=True)
         for root in runs.values():
             shutil.rmtree(root)
     f, c = statistics.median(floor_times), statistics.median(cli_times)
+    fc, cc = statistics.median(floor_cpu), statistics.median(cli_cpu)
     print(f"files {args.files}: floor {f:.3f} s, sort {c:.3f} s (medians of {args.runs}), "
-          f"ratio {c / f:.2f}x (target <= 2x)")
+          f"ratio {c / f:.2f}x (target <= 1.3x)")
+    print(f"processor time: floor {fc:.3f} s, sort {cc:.3f} s, ratio {cc / fc:.2f}x")
 
 
 def time_v(cmd, env):

@@ -109,14 +109,34 @@ TEST_F(CTrackListTest, RemoveAllTracksEmptiesTheListAndResetsTheCursor) {
     EXPECT_EQ(Walk(list), std::vector<std::wstring>{L"x"});
 }
 
+// A path collected twice is planned twice: the list keeps both entries, each
+// whole and in its own place in the order, and never merges equal ones.
 TEST_F(CTrackListTest, EqualEntriesStayDistinct) {
-    list.AddTrack(MakeEntry(L"same"));
-    list.AddTrack(MakeEntry(L"same"));
-    const TrackEntry* first = list.GetFirstTrack();
+    auto make = [] {
+        auto entry = MakeEntry(L"same.mp3");
+        entry->destinationFolder = std::filesystem::path("/target/Band").native();
+        entry->extension = L"mp3";
+        return entry;
+    };
+    list.AddTrack(MakeEntry(L"before"));
+    list.AddTrack(make());
+    list.AddTrack(make());
+    list.AddTrack(MakeEntry(L"after"));
+
+    EXPECT_EQ(list.GetCount(), 4u);
+    EXPECT_EQ(Walk(list),
+              (std::vector<std::wstring>{L"before", L"same.mp3", L"same.mp3", L"after"}));
+    list.GetFirstTrack();
+    const TrackEntry* first = list.GetNextTrack();
     const TrackEntry* second = list.GetNextTrack();
+    ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first->sourcePath, second->sourcePath);
+    for (const TrackEntry* entry : {first, second}) {
+        EXPECT_EQ(entry->newFileName, L"same.mp3");
+        EXPECT_EQ(entry->sourcePath, std::filesystem::path("/src/same.mp3").native());
+        EXPECT_EQ(entry->destinationFolder, std::filesystem::path("/target/Band").native());
+        EXPECT_EQ(entry->extension, L"mp3");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,7 +29,7 @@ TEST_F(PathListTest, NameThatIsNotUtf8ComesBackAsTheSameBytes) {
     Touch(file);
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     organizer.AddFolder(tmp / "src");
-    const std::u16string units = ReadUnits(ListPath());
+    const std::u16string units = ReadUnits(WrittenList());
     EXPECT_NE(units.find(u"/\xDCFF\xDCFE-song.mp3\n"), std::u16string::npos);
     const std::vector<fs::path> records = Collected();
     ASSERT_EQ(records.size(), 1u);
@@ -70,8 +71,40 @@ TEST_F(PathListTest, SymbolicLinksAreNeitherFollowedNorCollected) {
     fs::create_directory_symlink(tmp / "outside", root / "out");
     fs::create_symlink(root / "a" / "song.mp3", root / "link.mp3");
     ASSERT_TRUE(organizer.OpenPathList(&sink));
+    Touch(root / "cover.jpg");
+    fs::create_symlink(root / "cover.jpg", root / "cover-link.jpg");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
     organizer.AddFolder(root);
     EXPECT_EQ(Collected(), std::vector<fs::path>{root / "a" / "song.mp3"});
+    // The links that may hide music are named; a link to a picture is not.
+    const std::wstring skipped = L"已跳过符号链接: ";
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::wstring>{skipped + platform::PathToWide(root / "a" / "loop"),
+                                         skipped + platform::PathToWide(root / "link.mp3"),
+                                         skipped + platform::PathToWide(root / "out")}));
+}
+
+// A pipe or socket named like a music file would hang the tag reader; it is
+// not collected, and the user is told. A link given directly as a source
+// would be moved as a link and dangle.
+TEST_F(PathListTest, OnlyRegularFilesAreCollectedAndTheRestIsNamed) {
+    const fs::path root = tmp / "src";
+    Touch(root / "song.mp3");
+    ASSERT_EQ(mkfifo((root / "pipe.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root / "pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink(root / "song.mp3", tmp / "link.mp3");
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+
+    organizer.AddFolder(root);
+    EXPECT_FALSE(organizer.AddFile(root / "pipe.mp3"));
+    EXPECT_FALSE(organizer.AddFile(tmp / "link.mp3"));
+    EXPECT_TRUE(organizer.AddFile(tmp / "missing.mp3")) << "existence is not checked";
+
+    EXPECT_EQ(Collected(), (std::vector<fs::path>{root / "song.mp3", tmp / "missing.mp3"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::wstring>{
+                              L"已跳过非普通文件: " + platform::PathToWide(root / "pipe.mp3"),
+                              L"已跳过非普通文件: " + platform::PathToWide(root / "pipe.mp3"),
+                              L"已跳过符号链接: " + platform::PathToWide(tmp / "link.mp3")}));
 }
 
 TEST_F(PathListTest, SymbolicLinkAtTheNameIsLeftAloneAndTheRunRefused) {
@@ -94,11 +127,13 @@ TEST_F(PathListTest, AnotherUsersFileAtTheNameIsLeftAloneAndTheRunRefused) {
     std::ofstream(ListPath()) << "theirs";
     ASSERT_EQ(chown(ListPath().c_str(), 65534, 65534), 0);
     EXPECT_FALSE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(ReadBytes(ListPath()), "theirs");
+    EXPECT_EQ(ReadBytes(WrittenList()), "theirs");
     EXPECT_EQ(sink.lines.size(), 1u);
 }
 
-// The file-size limit makes the second write fail as a full disk would.
+// The file-size limit makes the write fail as a full disk would. Records are
+// gathered first; the write that fails marks the list broken, says so once,
+// and nothing more is collected.
 TEST_F(PathListTest, FailedWriteMarksThePathListUnhealthyAndStopsCollecting) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     rlimit saved{};
@@ -109,16 +144,18 @@ TEST_F(PathListTest, FailedWriteMarksThePathListUnhealthyAndStopsCollecting) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool first = organizer.AddFile("/x/a.mp3");
     const bool second = organizer.AddFile("/y/b.mp3");
+    const bool flushed = organizer.FlushPathList();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(first);
-    EXPECT_FALSE(second);
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(flushed);
     EXPECT_FALSE(organizer.IsPathListHealthy());
-    EXPECT_EQ(organizer.GetFileCount(), 1);
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0].rfind(L"无法写入路径列表文件: ", 0), 0u);
     EXPECT_FALSE(organizer.AddFile("/z/c.mp3"));
+    EXPECT_FALSE(organizer.FlushPathList());
     EXPECT_EQ(sink.lines.size(), 1u);
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     EXPECT_TRUE(organizer.IsPathListHealthy());

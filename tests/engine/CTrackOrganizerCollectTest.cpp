@@ -91,7 +91,7 @@ TEST_F(PathListTest, TwoPathsGiveTheExactBytes) {
     const std::string expected("/\0x\0/\0a\0.\0m\0p\0\x33\0\n\0"
                                "/\0y\0/\0b\0.\0m\0p\0\x33\0\n\0",
                                36);
-    EXPECT_EQ(ReadBytes(ListPath()), expected);
+    EXPECT_EQ(ReadBytes(WrittenList()), expected);
     EXPECT_EQ(organizer.GetFileCount(), 2);
     EXPECT_EQ(organizer.GetPathListPath(), ListPath());
     EXPECT_TRUE(sink.lines.empty());
@@ -100,7 +100,7 @@ TEST_F(PathListTest, TwoPathsGiveTheExactBytes) {
 TEST_F(PathListTest, TextOutsideAsciiIsWrittenAsUtf16) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     ASSERT_TRUE(organizer.AddFile(fs::path(u8"/音/\U0001D11E.mp3")));
-    EXPECT_EQ(ReadUnits(ListPath()), u"/\u97F3/\xD834\xDD1E.mp3\n");
+    EXPECT_EQ(ReadUnits(WrittenList()), u"/\u97F3/\xD834\xDD1E.mp3\n");
 }
 
 TEST_F(PathListTest, AddFileRefusesEmptyAndNonMusicPathsWithoutWriting) {
@@ -109,7 +109,7 @@ TEST_F(PathListTest, AddFileRefusesEmptyAndNonMusicPathsWithoutWriting) {
     EXPECT_FALSE(organizer.AddFile("/m/cover.jpg"));
     EXPECT_FALSE(organizer.AddFile("/m/a.mp"));
     EXPECT_EQ(organizer.GetFileCount(), 0);
-    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(fs::file_size(WrittenList()), 0u);
     EXPECT_TRUE(sink.lines.empty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(PathListTest, LongPathsAreWrittenWhole) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     const fs::path longPath = "/" + std::string(300, 'd') + "/" + std::string(700, 'f') + ".mp3";
     ASSERT_TRUE(organizer.AddFile(longPath));
-    EXPECT_EQ(fs::file_size(ListPath()), 2 * (longPath.native().size() + 1));
+    EXPECT_EQ(fs::file_size(WrittenList()), 2 * (longPath.native().size() + 1));
     EXPECT_EQ(Collected(), std::vector<fs::path>{longPath});
 }
 
@@ -186,7 +186,7 @@ TEST_F(PathListTest, FolderGivenWithATrailingSeparatorGivesPlainPaths) {
     organizer.AddFolder((tmp / "src").native() + fs::path::value_type('/'));
     // Paths compare by their parts, so the doubled separator is looked for
     // in the file itself.
-    EXPECT_EQ(ReadUnits(ListPath()).find(u"//"), std::u16string::npos);
+    EXPECT_EQ(ReadUnits(WrittenList()).find(u"//"), std::u16string::npos);
     EXPECT_EQ(Collected(), (std::vector<fs::path>{(tmp / "src" / "b.mp3").native(),
                                                   (tmp / "src" / "sub" / "a.mp3").native()}));
 }
@@ -212,7 +212,7 @@ TEST_F(PathListTest, SecondOpenPathListStartsAnEmptyFileAndTrackList) {
     organizer.GetTrackList().AddTrack(std::make_unique<TrackEntry>());
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     EXPECT_TRUE(fs::exists(ListPath()));
-    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(fs::file_size(WrittenList()), 0u);
     EXPECT_EQ(organizer.GetFileCount(), 0);
     EXPECT_EQ(organizer.GetTrackList().GetCount(), 0u);
     EXPECT_TRUE(organizer.AddFile("/m/b.mp3"));
@@ -222,7 +222,7 @@ TEST_F(PathListTest, SecondOpenPathListStartsAnEmptyFileAndTrackList) {
 TEST_F(PathListTest, OpenPathListReplacesAStaleFileOfOurs) {
     std::ofstream(ListPath()) << "left over";
     ASSERT_TRUE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(fs::file_size(ListPath()), 0u);
+    EXPECT_EQ(fs::file_size(WrittenList()), 0u);
 }
 
 TEST_F(PathListTest, ResetDeletesTheFileAndForgetsTheRun) {
@@ -271,6 +271,24 @@ TEST_F(PathListTest, SecondInstanceCannotTakeTheFileOfARunningOne) {
     EXPECT_EQ(otherSink.lines.size(), 1u);
     EXPECT_TRUE(organizer.AddFile("/m/b.mp3"));
     EXPECT_EQ(Collected(), (std::vector<fs::path>{"/m/a.mp3", "/m/b.mp3"}));
+}
+
+// Gathered records reach the file on their own once enough have come
+// together, so a large collection never waits in memory.
+TEST_F(PathListTest, GatheredRecordsAreWrittenWhenEnoughHaveComeTogether) {
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    const fs::path path = "/music/" + std::string(100, 'n') + ".mp3";
+    std::size_t written = 0;
+    int added = 0;
+    while (written == 0 && added < 10000) {
+        ASSERT_TRUE(organizer.AddFile(path));
+        ++added;
+        written = fs::file_size(ListPath());
+    }
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(added, 10000);
+    EXPECT_EQ(written % (2 * (path.native().size() + 1)), 0u) << "only whole records";
+    EXPECT_EQ(Collected().size(), static_cast<std::size_t>(added));
 }
 
 // --- Settings and log ------------------------------------------------------

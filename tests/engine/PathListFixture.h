@@ -71,7 +71,12 @@ protected:
         m_tmpDirEnv.SetPath(tempFolder);
     }
     fs::path ListPath() const { return tempFolder / "fileList8642.log"; }
-    std::vector<fs::path> Collected() const { return ReadRecords(ListPath()); }
+    // The path list file once the records gathered so far are written.
+    fs::path WrittenList() {
+        organizer.FlushPathList();
+        return ListPath();
+    }
+    std::vector<fs::path> Collected() { return ReadRecords(WrittenList()); }
 
     TempDir tmp;
     fs::path tempFolder;

@@ -126,4 +126,27 @@ TEST_F(CFileTest, RemoveReportsARealFailure) {
     EXPECT_TRUE(fs::is_directory(path));
 }
 
+// The file is deleted while its lock is still held: a second instance waiting
+// for the name finds it free only once this one's file is gone, and the file
+// it then makes is never deleted by the first.
+TEST_F(CFileTest, RemoveAndCloseDeletesBeforeReleasingAndNeverTakesAnotherFile) {
+    CFile first;
+    ASSERT_FALSE(first.CreatePrivate(path));
+    CFile second;
+    EXPECT_TRUE(second.CreatePrivate(path)) << "the first still holds it";
+    EXPECT_FALSE(first.RemoveAndClose(path));
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_FALSE(fs::exists(path));
+
+    ASSERT_FALSE(second.CreatePrivate(path));
+    ASSERT_FALSE(second.Write(Bytes("second")));
+    CFile third;
+    ASSERT_FALSE(third.CreatePrivate(dir / "other.log"));
+    fs::rename(dir / "other.log", dir / "moved.log");
+    dir.WriteFile("other.log", "someone else's");
+    EXPECT_FALSE(third.RemoveAndClose(dir / "other.log"));
+    EXPECT_EQ(ReadAll(dir / "other.log"), "someone else's") << "no longer its file: left alone";
+    EXPECT_EQ(ReadAll(path), "second");
+}
+
 } // namespace

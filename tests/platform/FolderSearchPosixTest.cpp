@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -17,6 +18,7 @@ struct Expected {
     bool isFolder;
     bool isHidden;
     bool isSymlink;
+    bool isRegular;
 };
 
 TEST(ListFolder, GivesEveryEntryOnceInByteOrderWithItsKind) {
@@ -31,22 +33,26 @@ TEST(ListFolder, GivesEveryEntryOnceInByteOrderWithItsKind) {
     dir.MakeFolder(".cache");
     fs::create_directory_symlink("sub", dir / "link");
     fs::create_symlink("nowhere", dir / "dead");
+    fs::create_symlink("a.mp3", dir / "c.mp3");
+    ASSERT_EQ(mkfifo((dir / "pipe.mp3").c_str(), 0600), 0);
 
     std::error_code ec;
     const std::vector<FolderEntry> entries = ListFolder(dir.Path(), ec);
 
     ASSERT_FALSE(ec) << ec.message();
     const std::vector<Expected> expected{
-        {".cache", true, true, false},
-        {".hidden.mp3", false, true, false},
-        {"B.txt", false, false, false},
-        {"a.mp3", false, false, false},
-        {"b.mp3", false, false, false},
-        {"dead", false, false, true},
-        {"link", false, false, true},
-        {"sub", true, false, false},
-        {"\xc3\xa9t\xc3\xa9.mp3", false, false, false},
-        {"\xe9t\xe9.mp3", false, false, false},
+        {".cache", true, true, false, false},
+        {".hidden.mp3", false, true, false, true},
+        {"B.txt", false, false, false, true},
+        {"a.mp3", false, false, false, true},
+        {"b.mp3", false, false, false, true},
+        {"c.mp3", false, false, true, false},
+        {"dead", false, false, true, false},
+        {"link", false, false, true, false},
+        {"pipe.mp3", false, false, false, false},
+        {"sub", true, false, false, false},
+        {"\xc3\xa9t\xc3\xa9.mp3", false, false, false, true},
+        {"\xe9t\xe9.mp3", false, false, false, true},
     };
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -55,6 +61,7 @@ TEST(ListFolder, GivesEveryEntryOnceInByteOrderWithItsKind) {
         EXPECT_EQ(entries[i].isFolder, expected[i].isFolder);
         EXPECT_EQ(entries[i].isHidden, expected[i].isHidden);
         EXPECT_EQ(entries[i].isSymlink, expected[i].isSymlink);
+        EXPECT_EQ(entries[i].isRegular, expected[i].isRegular);
         EXPECT_FALSE(entries[i].isSystem);
     }
 }

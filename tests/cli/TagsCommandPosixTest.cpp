@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -123,17 +124,25 @@ TEST_F(TagsCommandTest, PrintsTextAsUtf8) {
     EXPECT_EQ(run.lines[0]["Title"], title);
 }
 
+// A missing file, a folder and a pipe cannot be read; the pipe once made the
+// command wait forever for a writer.
 TEST_F(TagsCommandTest, UnreadableFileGivesAnErrorAndTheRestGoOn) {
     const auto good = m_dir.WriteFile("good.mp3", WithBothTags());
     const auto missing = m_dir / "missing.mp3";
-    const CliRun run = RunTags({missing.string(), good.string()});
+    const auto folder = m_dir.MakeFolder("folder.mp3");
+    const auto pipe = m_dir / "pipe.mp3";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const CliRun run = RunTags({missing.string(), folder.string(), pipe.string(), good.string()});
     ASSERT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.lines.size(), 2u);
-    EXPECT_TRUE(run.lines[0]["tag"].is_null());
-    EXPECT_TRUE(run.lines[0]["error"].is_string());
+    ASSERT_EQ(run.lines.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(run.lines[i]["tag"].is_null()) << i;
+        EXPECT_TRUE(run.lines[i]["error"].is_string()) << i;
+    }
     EXPECT_EQ(run.lines[0]["path"], missing.string());
-    EXPECT_EQ(run.lines[1]["tag"], "ID3v2");
-    EXPECT_FALSE(run.lines[1].contains("error"));
+    EXPECT_EQ(run.lines[2]["path"], pipe.string());
+    EXPECT_EQ(run.lines[3]["tag"], "ID3v2");
+    EXPECT_FALSE(run.lines[3].contains("error"));
 }
 
 TEST_F(TagsCommandTest, BadArgumentsGiveANonZeroExitCode) {

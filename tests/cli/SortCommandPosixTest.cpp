@@ -1,3 +1,4 @@
+#include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -18,8 +19,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,79 +27,6 @@ std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A child `tunebrisk-cli sort`, with standard input from /dev/null (so it is
-// never a terminal) and standard output readable through a pipe.
-class CliChild {
-public:
-    explicit CliChild(const std::vector<std::string>& args, const fs::path& errFile) {
-        std::vector<std::string> all = {TUNEBRISK_CLI, "sort"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        if (posix_spawn(&m_pid, TUNEBRISK_CLI, &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        m_out = fds[0];
-    }
-    ~CliChild() {
-        if (m_out >= 0) {
-            close(m_out);
-        }
-        if (m_pid > 0) {
-            Wait();
-        }
-    }
-    CliChild(const CliChild&) = delete;
-    CliChild& operator=(const CliChild&) = delete;
-
-    bool Started() const { return m_pid > 0; }
-
-    // Reads more output; false at its end.
-    bool ReadSome(std::string& into) {
-        char buffer[4096];
-        const ssize_t n = read(m_out, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
-        }
-        into.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    void Kill() { kill(m_pid, SIGKILL); }
-
-    // The exit code, or -1 when the child did not exit normally.
-    int Wait() {
-        int status = 0;
-        const pid_t pid = m_pid;
-        m_pid = -1;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-            return -1;
-        }
-        return WEXITSTATUS(status);
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-};
 
 struct CliResult {
     int exitCode = -1;
@@ -114,7 +40,9 @@ protected:
 
     CliResult Run(const std::vector<std::string>& args) {
         CliResult result;
-        CliChild child(args, m_tmp / "stderr.txt");
+        std::vector<std::string> all = {"sort"};
+        all.insert(all.end(), args.begin(), args.end());
+        CliChild child(all, m_tmp / "stderr.txt");
         if (!child.Started()) {
             ADD_FAILURE() << "cannot start " << TUNEBRISK_CLI;
             return result;
@@ -268,11 +196,11 @@ TEST_F(SortCommandTest, KilledRunLosesNoFile) {
 
     std::string out;
     {
-        CliChild child({"--target", m_target.string(), in.string()}, m_tmp / "stderr.txt");
+        CliChild child({"sort", "--target", m_target.string(), in.string()}, m_tmp / "stderr.txt");
         ASSERT_TRUE(child.Started());
         while (out.find("移动文件") == std::string::npos && child.ReadSome(out)) {
         }
-        child.Kill();
+        child.Signal(SIGKILL);
         child.Wait();
     }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/CTargetFileSystem.h"
+#include "platform/CFolder.h"
+
+#include <cstddef>
+#include <list>
+#include <optional>
+#include <vector>
+
+// The disk itself. Folders are held open and entered from their parent, so
+// a link planted in the target tree cannot redirect a move, however it
+// changes during the run. Only a bounded number stay open at once; one that
+// was closed is entered again from its parent and must still be the same
+// folder. Any folder of the target tree that existed before the run is rid
+// of abandoned copies of earlier, killed runs when it is first entered.
+class CRealTargetFileSystem : public CTargetFileSystem {
+public:
+    CRealTargetFileSystem();
+
+    std::error_code OpenTarget(const std::filesystem::path& target, Folder& folder) override;
+    std::error_code OpenChild(Folder parent, const platform::NativeText& name,
+                              Folder& child) override;
+    std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
+    std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
+    std::optional<platform::FileIdentity>
+    SourceFolderIdentity(const platform::NativeText& source) override;
+    std::error_code MoveInto(const platform::NativeText& source, Folder folder,
+                             const platform::NativeText& name) override;
+
+private:
+    struct Record {
+        static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+        std::size_t parent = kNoParent;
+        platform::NativeText name; // the full path for the target itself
+        // Asked of the system only when needed: to tell whether a file is
+        // already in place, and before the folder is closed, so that a
+        // folder entered again can be checked to be the same.
+        std::optional<platform::FileIdentity> identity;
+        // Made by this run: nothing can stand inside it yet.
+        bool made = false;
+        platform::CFolder handle;
+        std::list<Folder>::iterator lastUse;
+    };
+
+    Folder Add(Record record);
+    // The open handle of a folder, entered again when it was closed.
+    const platform::CFolder* Handle(Folder folder, std::error_code& ec);
+    void MarkUsed(Folder folder);
+    void CloseLeastRecentlyUsed();
+
+    std::size_t m_maxOpen;
+    std::vector<Record> m_records;
+    // The open folders, the most recently used first.
+    std::list<Folder> m_open;
+};

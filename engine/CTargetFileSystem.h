@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+// What the move step needs of the disk, so that one decision drives both a
+// real run and a dry run. The real file system acts; the simulated one keeps
+// the changes a run would make in memory, over the disk as it is, and
+// answers as the real one would.
+//
+// Folders are reached from the target folder down, one name at a time, and
+// never through a symbolic link. A Folder is a number that stays valid for
+// the life of the file system object.
+class CTargetFileSystem {
+public:
+    using Folder = std::size_t;
+
+    virtual ~CTargetFileSystem() = default;
+
+    // The target folder, made when it is missing and its parent exists. A
+    // link naming the target is followed: the user chose that path.
+    virtual std::error_code OpenTarget(const std::filesystem::path& target, Folder& folder) = 0;
+    // The folder called name directly inside parent, made when it is missing.
+    // A link or any other entry that is no folder is refused.
+    virtual std::error_code OpenChild(Folder parent, const platform::NativeText& name,
+                                      Folder& child) = 0;
+    virtual std::optional<platform::FileIdentity> FolderIdentity(Folder folder) = 0;
+
+    // What stands at the source path now, a link not followed.
+    virtual std::optional<platform::EntryInfo>
+    InspectSource(const platform::NativeText& source) = 0;
+    // The folder that holds the source path, as the path names it.
+    virtual std::optional<platform::FileIdentity>
+    SourceFolderIdentity(const platform::NativeText& source) = 0;
+
+    // Moves the regular file at the source to name inside folder, never
+    // replacing anything: std::errc::file_exists when the name is taken,
+    // std::errc::no_such_file_or_directory when the source is gone,
+    // std::errc::operation_not_supported when it is no regular file.
+    virtual std::error_code MoveInto(const platform::NativeText& source, Folder folder,
+                                     const platform::NativeText& name) = 0;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace platform {
+
+// An open folder through which names inside it are reached. Below a folder
+// opened by path, every further level is entered from its parent by name and
+// never through a symbolic link, so a link planted inside a tree cannot lead
+// a walk outside it, however the link changes while the walk goes on.
+//
+// A sibling for another system must give the same guarantees: a child is
+// entered only when it is a real folder (not a link or other redirection),
+// names are created inside the folder that is held open (not by path text),
+// a move never replaces an existing entry and never writes through a link at
+// the new name, and a copy across volumes keeps the promises of MoveInto.
+class CFolder {
+public:
+    CFolder() = default;
+    ~CFolder();
+    CFolder(const CFolder&) = delete;
+    CFolder& operator=(const CFolder&) = delete;
+    CFolder(CFolder&& other) noexcept;
+    CFolder& operator=(CFolder&& other) noexcept;
+
+    // Opens the folder the path names; links on the way, and a link naming
+    // the folder itself, are followed, since the path is the user's own
+    // choice. With create set, a missing folder is made when its parent
+    // exists (one level only); created tells whether that happened.
+    std::error_code Open(const std::filesystem::path& path, bool create, bool& created);
+
+    // Opens the folder called name directly inside this one, making it first
+    // when it is missing and create is set. A link of that name gives
+    // std::errc::too_many_symbolic_link_levels, any other entry that is no
+    // folder std::errc::not_a_directory; neither is touched. likelyMissing
+    // says the folder is most probably not there yet (its parent was just
+    // made), so making it is tried first; the result is the same either way.
+    std::error_code OpenChild(NativeView name, bool create, bool& created, CFolder& child,
+                              bool likelyMissing = false) const;
+
+    bool IsOpen() const { return m_handle != -1; }
+    std::optional<FileIdentity> Identity() const;
+    // What stands at the name inside this folder, a link not followed.
+    std::optional<EntryInfo> Inspect(NativeView name) const;
+
+    // Moves the regular file at the path to the name inside this folder and
+    // never replaces anything there, a link or an entry made by another
+    // program at the same moment included (std::errc::file_exists). Anything
+    // at the source that is not a regular file is refused
+    // (std::errc::operation_not_supported) and stays, or is put straight back.
+    //
+    // Within one volume this is one rename. Across volumes the data goes to a
+    // private copy ".tunebrisk-XXXXXX.part" in this folder, locked while it
+    // is written, which keeps the owner, group, mode, times and extended
+    // attributes (access lists included) as far as the volume allows, is put
+    // on disk and renamed into place without replace. Then the source is
+    // renamed aside to a private name in its own folder and checked to be the
+    // file that was copied, unchanged in size and modification time; only
+    // then is it deleted. A source that changed is put back under its own
+    // name, the copy is taken away again, and the move fails with
+    // std::errc::device_or_resource_busy. An interruption at any moment
+    // leaves the file whole at its source, at its destination, or both.
+    std::error_code MoveInto(const NativeText& from, NativeView name) const;
+
+    // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
+    // across volumes that was killed: only regular files of that exact name
+    // pattern, whose data has not changed for at least minAge and that no
+    // move in progress holds locked. Returns how many were removed.
+    int RemoveStaleCopies(std::chrono::seconds minAge) const;
+
+    // The handle for the system's calls: a descriptor on POSIX, a HANDLE on
+    // Windows.
+    std::intptr_t Handle() const { return m_handle; }
+
+private:
+    explicit CFolder(std::intptr_t handle) : m_handle(handle) {}
+    void Close();
+
+    std::intptr_t m_handle = -1;
+};
+
+} // namespace platform

@@ -1,0 +1,196 @@
+#include "platform/CFolder.h"
+#include "platform/EntryInfoPosix.h"
+#include "platform/FileCopyPosix.h"
+#include "platform/RenameNoReplacePosix.h"
+#include "platform/UniqueFdPosix.h"
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// Why a name could not be entered as a folder: a link is named as such, and
+// so is any other entry that is no folder.
+std::error_code ClassifyRefusal(int folder, const char* name, int err) {
+    struct stat info {};
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return std::make_error_code(std::errc::not_a_directory);
+        }
+    }
+    return {err, std::generic_category()};
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// True when the copy is old enough and no move in progress holds it; it is
+// then removed while this process holds its lock.
+bool RemoveIfStale(int folder, const char* name, std::chrono::seconds minAge) {
+    UniqueFd fd(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    // A copy in progress holds its lock, which is the real test; the age
+    // also spares the moment between a copy's creation and its lock.
+    const std::time_t now = std::time(nullptr);
+    if (now - info.st_mtim.tv_sec < minAge.count()) {
+        return false;
+    }
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    struct stat named {};
+    if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != info.st_dev ||
+        named.st_ino != info.st_ino) {
+        return false;
+    }
+    return unlinkat(folder, name, 0) == 0;
+}
+
+} // namespace
+
+CFolder::~CFolder() {
+    Close();
+}
+
+CFolder::CFolder(CFolder&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+CFolder& CFolder::operator=(CFolder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+void CFolder::Close() {
+    if (IsOpen()) {
+        ::close(static_cast<int>(std::exchange(m_handle, -1)));
+    }
+}
+
+std::error_code CFolder::Open(const std::filesystem::path& path, bool create, bool& created) {
+    Close();
+    created = false;
+    int fd = ::open(path.c_str(), kFolderFlags);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdir(path.c_str(), 0777) == 0) {
+            created = true;
+        } else if (errno != EEXIST) {
+            return LastError();
+        }
+        fd = ::open(path.c_str(), kFolderFlags);
+    }
+    if (fd < 0) {
+        return LastError();
+    }
+    m_handle = fd;
+    return {};
+}
+
+std::error_code CFolder::OpenChild(NativeView name, bool create, bool& created, CFolder& child,
+                                   bool likelyMissing) const {
+    created = false;
+    const std::string text(name);
+    const int folder = static_cast<int>(m_handle);
+    if (create && likelyMissing && ::mkdirat(folder, text.c_str(), 0777) == 0) {
+        created = true;
+    }
+    int fd = ::openat(folder, text.c_str(), kFolderFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT && create && !created) {
+        if (::mkdirat(folder, text.c_str(), 0777) == 0) {
+            created = true;
+        } else if (errno != EEXIST) {
+            return LastError();
+        }
+        fd = ::openat(folder, text.c_str(), kFolderFlags | O_NOFOLLOW);
+    }
+    if (fd < 0) {
+        return ClassifyRefusal(folder, text.c_str(), errno);
+    }
+    child = CFolder(fd);
+    return {};
+}
+
+std::optional<FileIdentity> CFolder::Identity() const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(m_handle), &info) != 0) {
+        return std::nullopt;
+    }
+    return ToEntryInfo(info).identity;
+}
+
+std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
+    struct stat info {};
+    if (::fstatat(static_cast<int>(m_handle), std::string(name).c_str(), &info,
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return ToEntryInfo(info);
+}
+
+std::error_code CFolder::MoveInto(const NativeText& from, NativeView name) const {
+    const std::string text(name);
+    const int folder = static_cast<int>(m_handle);
+    const std::error_code ec = RenameNoReplaceAt(AT_FDCWD, from.c_str(), folder, text.c_str());
+    if (ec == std::errc::cross_device_link) {
+        return CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str());
+    }
+    if (ec) {
+        return ec;
+    }
+    // The kind is checked once the name is here, by one look inside this
+    // folder rather than a walk along the whole source path: anything but a
+    // regular file goes straight back.
+    struct stat moved {};
+    if (::fstatat(folder, text.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(moved.st_mode)) {
+        return {};
+    }
+    RenameNoReplaceAt(folder, text.c_str(), AT_FDCWD, from.c_str());
+    return std::make_error_code(std::errc::operation_not_supported);
+}
+
+int CFolder::RemoveStaleCopies(std::chrono::seconds minAge) const {
+    // A listing of its own, so the folder handle's position is not moved.
+    const int listing = ::openat(static_cast<int>(m_handle), ".", kFolderFlags);
+    if (listing < 0) {
+        return 0;
+    }
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing));
+    if (!dir) {
+        ::close(listing);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (IsPrivateCopyName(entry->d_name) &&
+            RemoveIfStale(static_cast<int>(m_handle), entry->d_name, minAge)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace platform
