@@ -139,9 +139,9 @@ std::error_code CFolder::OpenChild(NativeView name, bool create, bool& created, 
     }
     // One call opens the folder or makes it; the system tells which.
     std::error_code ec;
-    HANDLE handle =
-        OpenInFolder(AsHandle(m_handle), name, kFolderAccess, kFolderShare,
-                     create ? FILE_OPEN_IF : FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, created, ec);
+    HANDLE handle = OpenInFolder(AsHandle(m_handle), name, kFolderAccess, kFolderShare,
+                                 create ? FILE_OPEN_IF : FILE_OPEN,
+                                 FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT, created, ec);
     if (handle == INVALID_HANDLE_VALUE) {
         return ec;
     }

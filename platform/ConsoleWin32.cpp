@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <memory>
-#include <shellapi.h>
 #include <windows.h>
+
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace platform {
 namespace {

@@ -107,20 +107,22 @@ std::error_code PlaceCopy(const std::wstring& copy, HANDLE folder, NativeView na
     if (readOnly) {
         SetFileAttributesW(copy.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     }
-    Win32Handle handle = OpenEntry(copy, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0);
-    std::error_code ec;
+    Win32Handle handle =
+        OpenEntry(copy, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
     if (!handle.IsValid() || !FlushFileBuffers(handle.Get()) || !Stamp(handle.Get(), placed)) {
-        ec = LastWin32Error();
-    } else if (!placed.SameSize(source)) {
-        ec = std::make_error_code(std::errc::io_error);
-    } else {
-        ec = RenameIntoFolder(handle.Get(), folder, name);
+        return LastWin32Error();
     }
-    handle.Reset();
+    if (!placed.SameSize(source)) {
+        return std::make_error_code(std::errc::io_error);
+    }
+    // The attribute goes back on through the handle, before the copy's name
+    // changes; zero times leave the times as they are.
     if (readOnly) {
-        SetFileAttributesW(copy.c_str(), attributes);
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = attributes;
+        SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof(basic));
     }
-    return ec;
+    return RenameIntoFolder(handle.Get(), folder, name);
 }
 
 // The placed copy is taken away again when it is still the file placed.

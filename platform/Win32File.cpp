@@ -84,17 +84,22 @@ HANDLE OpenInFolder(HANDLE folder, NativeView name, ACCESS_MASK access, ULONG sh
     return handle;
 }
 
+// The native call, since the Win32 one may take the new name for a path of
+// its own instead of a name inside the given folder.
 std::error_code RenameIntoFolder(HANDLE file, HANDLE folder, NativeView name) {
     const std::size_t size =
-        offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
+        offsetof(FILE_RENAME_INFORMATION, FileName) + (name.size() + 1) * sizeof(wchar_t);
     std::vector<std::byte> buffer(size);
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
     info->ReplaceIfExists = FALSE;
     info->RootDirectory = folder;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    info->FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
     std::copy(name.begin(), name.end(), info->FileName);
-    if (!SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(size))) {
-        return LastWin32Error();
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result =
+        NtSetInformationFile(file, &status, info, static_cast<ULONG>(size), FileRenameInformation);
+    if (result < 0) {
+        return Win32Error(RtlNtStatusToDosError(result));
     }
     return {};
 }

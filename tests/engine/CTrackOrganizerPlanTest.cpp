@@ -1,5 +1,6 @@
 #include "engine/CLogSink.h"
 #include "engine/CTrackOrganizer.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
@@ -34,6 +35,8 @@ struct FileNameCase {
     TagFields fields;
     std::wstring source;
     std::wstring expected;
+    // The expectation holds where a leading dot hides a name (POSIX).
+    bool onlyWhereDotHides = false;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -45,6 +48,9 @@ class MakeFileNameTest : public ::testing::TestWithParam<FileNameCase> {};
 
 TEST_P(MakeFileNameTest, SubstitutesPlaceholders) {
     const FileNameCase& c = GetParam();
+    if (c.onlyWhereDotHides && !platform::LeadingDotHidesName()) {
+        GTEST_SKIP() << "a leading dot hides no name on this system";
+    }
     CTrackOrganizer organizer;
     organizer.SetRenameRule(c.rule);
     EXPECT_EQ(organizer.MakeFileName(platform::WideToPath(c.source), c.fields), c.expected)
@@ -86,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"parent folder as a value", L"%Title", Fields(L"..", L""), L"/in/x.mp3",
                      L"__.mp3"},
         FileNameCase{"climbing value", L"%Title", Fields(L"../../x", L""), L"/in/x.mp3",
-                     L"_._.._x.mp3"},
+                     L"_._.._x.mp3", true},
         FileNameCase{"dots after text stay", L"%Title", Fields(L"And...", L""), L"/in/x.mp3",
                      L"And....mp3"},
         FileNameCase{"leading dot of a value", L"%Title", Fields(L".hack//Sign", L""), L"/in/x.mp3",
-                     L"_hack__Sign.mp3"},
+                     L"_hack__Sign.mp3", true},
         FileNameCase{"leading dot of the whole name", L".%Title", Fields(L"Song", L""),
-                     L"/in/x.mp3", L"_Song.mp3"},
+                     L"/in/x.mp3", L"_Song.mp3", true},
         FileNameCase{"dot inside the name stays", L"%Artist - %Title",
-                     Fields(L".. Window", L"Band"), L"/in/x.mp3", L"Band - _. Window.mp3"},
+                     Fields(L".. Window", L"Band"), L"/in/x.mp3", L"Band - _. Window.mp3", true},
         FileNameCase{"control characters", L"%Artist - %Title",
                      Fields(L"Line\nFeed\tTab", std::wstring(L"Nul\0Del\x7F\x85", 9)), L"/in/x.mp3",
                      L"Nul_Del__ - Line_Feed_Tab.mp3"},
@@ -109,6 +115,7 @@ struct FolderCase {
     std::wstring target;
     TagFields fields;
     std::wstring expected;
+    bool onlyWhereDotHides = false;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -120,6 +127,9 @@ class MakeFolderPathTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(MakeFolderPathTest, BuildsLevelsBelowTheTarget) {
     const FolderCase& c = GetParam();
+    if (c.onlyWhereDotHides && !platform::LeadingDotHidesName()) {
+        GTEST_SKIP() << "a leading dot hides no name on this system";
+    }
     CTrackOrganizer organizer;
     organizer.SetFolderRule(c.rule);
     organizer.SetTargetFolder(platform::WideToPath(c.target));
@@ -157,9 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"parent folder", L"Artist", L"/music", Fields(L"", L".."), L"/music/__"},
         FolderCase{"current folder", L"Artist|Album", L"/music", Fields(L"", L".", L"..."),
                    L"/music/_/___"},
-        FolderCase{"climbing value", L"Artist", L"/music", Fields(L"", L"../x"), L"/music/_._x"},
+        FolderCase{"climbing value", L"Artist", L"/music", Fields(L"", L"../x"), L"/music/_._x",
+                   true},
         FolderCase{"leading dot", L"Artist|Album", L"/music", Fields(L"", L".hack", L".. Window"),
-                   L"/music/_hack/_. Window"},
+                   L"/music/_hack/_. Window", true},
         FolderCase{"line feed", L"Artist", L"/music", Fields(L"", L"Two\nLines"),
                    L"/music/Two_Lines"},
         FolderCase{"absolute value", L"Artist", L"/music", Fields(L"", L"/etc/x"),

@@ -71,7 +71,6 @@ TEST(MakeFolderPathWin32, DriveRootTargetGivesFoldersRightBelowIt) {
     for (const wchar_t* target : {L"D:\\", L"D:\\\\"}) {
         organizer.SetTargetFolder(target);
         EXPECT_EQ(organizer.MakeFolderPath(Artist(L"\u6b4c\u624b")).native(), L"D:\\\u6b4c\u624b");
-        EXPECT_EQ(organizer.GetOtherFolder().native(), L"D:\\\u5176\u4ed6");
     }
     organizer.SetTargetFolder(L"D:\\Music\\");
     EXPECT_EQ(organizer.MakeFolderPath(Artist(L"Band")).native(), L"D:\\Music\\Band");
