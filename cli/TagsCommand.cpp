@@ -1,7 +1,6 @@
 #include "cli/Commands.h"
+#include "engine/TrackTags.h"
 #include "platform/TextCodec.h"
-#include "tags/CId3v1Tag.h"
-#include "tags/CId3v2Tag.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -19,47 +18,33 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kTagsHelpFooter =
     "Prints one JSON line per FILE, in the order given: \"path\", \"tag\" (the tag\n"
     "that was read, \"ID3v2\" or \"ID3v1\", or null when the file has neither) and\n"
-    "the fields \"Title\", \"Artist\", \"Album\", \"Comment\", \"Year\". The second\n"
-    "tag is read only when the file has no tag of the first kind, as a sort does.\n"
+    "the fields \"Title\", \"Artist\", \"Album\", \"Comment\", \"Year\", then\n"
+    "\"legacyEncoding\": the encoding the tag's legacy text was decoded with, absent\n"
+    "when it has none. The second tag is read only when the file has no tag of the\n"
+    "first kind, as a sort does.\n"
     "A file that cannot be opened (missing, a folder, a pipe) gets \"error\".\n";
 
-template <typename Tag> void PutFields(Json& line, const Tag& tag) {
-    line["Title"] = platform::WideToUtf8(tag.GetTitle());
-    line["Artist"] = platform::WideToUtf8(tag.GetArtist());
-    line["Album"] = platform::WideToUtf8(tag.GetAlbum());
-    line["Comment"] = platform::WideToUtf8(tag.GetComment());
-    line["Year"] = platform::WideToUtf8(tag.GetYear());
+const char* SourceName(TagSource source) {
+    return source == TagSource::Id3v2 ? "ID3v2" : "ID3v1";
 }
 
-// Reads one kind of tag into the line; returns the reader's result.
-template <typename Tag>
-int ReadInto(Json& line, const std::filesystem::path& path, const char* name) {
-    Tag tag;
-    const int result = tag.Read(path);
-    if (result == 2) {
-        line["tag"] = name;
-        PutFields(line, tag);
-    }
-    return result;
-}
-
-// Reads the tags in the order the sorting run uses: the second reader only
-// when the first finds no tag.
+// One line per file: its tag in the order the sorting run reads them, the
+// five fields (empty without a tag), and the encoding of the tag's legacy
+// text when it has any.
 Json DescribeFile(const std::string& file, bool id3v1First) {
+    const TrackTags tags = ReadTrackTags(PathFromArgument(file), !id3v1First);
     Json line;
     line["path"] = file;
-    line["tag"] = nullptr;
-    const std::filesystem::path path = PathFromArgument(file);
-    const int first = id3v1First ? ReadInto<CId3v1Tag>(line, path, "ID3v1")
-                                 : ReadInto<CId3v2Tag>(line, path, "ID3v2");
-    if (first == 1) {
-        id3v1First ? ReadInto<CId3v2Tag>(line, path, "ID3v2")
-                   : ReadInto<CId3v1Tag>(line, path, "ID3v1");
+    line["tag"] = tags.source == TagSource::None ? Json(nullptr) : Json(SourceName(tags.source));
+    line["Title"] = platform::WideToUtf8(tags.fields.title);
+    line["Artist"] = platform::WideToUtf8(tags.fields.artist);
+    line["Album"] = platform::WideToUtf8(tags.fields.album);
+    line["Comment"] = platform::WideToUtf8(tags.fields.comment);
+    line["Year"] = platform::WideToUtf8(tags.fields.year);
+    if (!tags.legacyEncoding.empty()) {
+        line["legacyEncoding"] = tags.legacyEncoding;
     }
-    if (line["tag"].is_null()) {
-        PutFields(line, CId3v2Tag());
-    }
-    if (first == 0) {
+    if (tags.unreadable) {
         line["error"] = "cannot open the file";
     }
     return line;

@@ -9,9 +9,10 @@
 
 const char* const kHelpEnvironment =
     "Environment:\n"
-    "  TUNEBRISK_CODEPAGE  the encoding of tag text stored in a legacy code page\n"
-    "                      (default: the ANSI code page on Windows, GB18030 elsewhere;\n"
-    "                      for example CP1252, BIG5, SHIFT_JIS, or 936)\n";
+    "  TUNEBRISK_CODEPAGE  the encoding of tag text stored in a legacy code page,\n"
+    "                      for example CP1252, BIG5, SHIFT_JIS; unset or \"auto\":\n"
+    "                      chosen per tag among UTF-8, GB18030, Big5, Shift_JIS\n"
+    "                      and Windows-1252\n";
 
 const char* const kHelpExitCodes =
     "Exit status:\n"

@@ -1,9 +1,8 @@
 #include "engine/CTrackOrganizer.h"
+#include "engine/TrackTags.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
-#include "tags/CId3v1Tag.h"
-#include "tags/CId3v2Tag.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,30 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTagRead = 2;
 constexpr char16_t kLineFeed = u'\n';
 // Large enough that reading back costs a handful of system calls per
 // thousand paths, small enough to stay out of the way of the tag readers.
 constexpr std::size_t kReadChunkBytes = 64 * 1024;
-
-template <class Reader> std::optional<TagFields> ReadTagFields(const fs::path& path) {
-    Reader reader;
-    if (reader.Read(path) != kTagRead) {
-        return std::nullopt;
-    }
-    return TagFields{reader.GetTitle(), reader.GetArtist(), reader.GetAlbum(), reader.GetComment(),
-                     reader.GetYear()};
-}
-
-// Every field comes from the one tag that was found first; the second reader
-// is asked only when the first finds no tag at all.
-template <class First, class Second> std::optional<TagFields> ReadFirstTag(const fs::path& path) {
-    std::optional<TagFields> fields = ReadTagFields<First>(path);
-    if (!fields) {
-        fields = ReadTagFields<Second>(path);
-    }
-    return fields;
-}
 
 bool IsControlCharacter(wchar_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
@@ -198,16 +177,15 @@ bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
 }
 
 bool CTrackOrganizer::PlanTrack(const fs::path& path, const std::wstring& wide) {
-    const std::optional<TagFields> fields = m_id3v2First ? ReadFirstTag<CId3v2Tag, CId3v1Tag>(path)
-                                                         : ReadFirstTag<CId3v1Tag, CId3v2Tag>(path);
-    if (!fields) {
+    const TrackTags tags = ReadTrackTags(path, m_id3v2First);
+    if (tags.source == TagSource::None) {
         return false;
     }
     auto entry = std::make_unique<TrackEntry>();
     entry->sourcePath = path.native();
     entry->extension = GetExtension(wide);
-    entry->newFileName = FinishFileName(SubstituteRenameRule(*fields), wide, entry->extension);
-    entry->destinationFolder = MakeFolderText(*fields);
+    entry->newFileName = FinishFileName(SubstituteRenameRule(tags.fields), wide, entry->extension);
+    entry->destinationFolder = MakeFolderText(tags.fields);
     m_trackList.AddTrack(std::move(entry));
     return true;
 }

@@ -11,34 +11,53 @@ namespace {
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // iconv descriptors carry shift state and must not be shared between threads.
-// Opening one costs far more than a short tag field, so each thread keeps the
-// last one it used.
-class CThreadConverter {
+// Opening one costs far more than a short tag field, and a mixed collection
+// switches between a few encodings all the time, so each thread keeps one
+// descriptor for each of the last few encodings it used.
+class CThreadConverters {
 public:
-    ~CThreadConverter() { Close(); }
+    CThreadConverters() = default;
+    CThreadConverters(const CThreadConverters&) = delete;
+    CThreadConverters& operator=(const CThreadConverters&) = delete;
+    ~CThreadConverters() {
+        for (Slot& slot : m_slots) {
+            Close(slot);
+        }
+    }
 
     iconv_t Get(const std::string& codePage) {
-        if (m_cd == kNoConverter || m_codePage != codePage) {
-            Close();
-            m_cd = iconv_open("WCHAR_T", codePage.c_str());
-            m_codePage = codePage;
+        for (Slot& slot : m_slots) {
+            if (slot.cd != kNoConverter && slot.codePage == codePage) {
+                return slot.cd;
+            }
         }
-        return m_cd;
+        // The descriptor opened longest ago makes room.
+        Slot& slot = m_slots[m_next];
+        m_next = (m_next + 1) % m_slots.size();
+        Close(slot);
+        slot.cd = iconv_open("WCHAR_T", codePage.c_str());
+        slot.codePage = codePage;
+        return slot.cd;
     }
 
 private:
-    void Close() {
-        if (m_cd != kNoConverter) {
-            iconv_close(m_cd);
-            m_cd = kNoConverter;
+    struct Slot {
+        iconv_t cd = kNoConverter;
+        std::string codePage;
+    };
+
+    static void Close(Slot& slot) {
+        if (slot.cd != kNoConverter) {
+            iconv_close(slot.cd);
+            slot.cd = kNoConverter;
         }
     }
 
-    iconv_t m_cd = kNoConverter;
-    std::string m_codePage;
+    std::array<Slot, 6> m_slots;
+    std::size_t m_next = 0;
 };
 
-thread_local CThreadConverter t_converter;
+thread_local CThreadConverters t_converters;
 
 // Runs one conversion; returns false when iconv stopped at a bad or
 // incomplete sequence, with `in` left at that sequence.
@@ -74,10 +93,6 @@ void Flush(iconv_t cd, std::wstring& out) {
 
 } // namespace
 
-std::string SystemLegacyCodePage() {
-    return std::string(kDefaultLegacyCodePage);
-}
-
 bool IsCodePageKnown(const std::string& codePage) {
     iconv_t cd = iconv_open("WCHAR_T", codePage.c_str());
     if (cd == kNoConverter) {
@@ -89,7 +104,7 @@ bool IsCodePageKnown(const std::string& codePage) {
 
 std::optional<std::wstring> DecodeCodePageText(std::string_view bytes,
                                                const std::string& codePage) {
-    iconv_t cd = t_converter.Get(codePage);
+    iconv_t cd = t_converters.Get(codePage);
     if (cd == kNoConverter) {
         return std::nullopt;
     }
@@ -120,6 +135,36 @@ std::optional<std::wstring> DecodeCodePageText(std::string_view bytes,
     }
     Flush(cd, out);
     return out;
+}
+
+LegacyEncoding SystemLegacyEncoding() {
+    return LegacyEncoding::Gb18030;
+}
+
+std::wstring DecodeSystemCodePage(std::string_view bytes, LegacyEncoding encoding) {
+    // The Windows variants of Big5 and Shift_JIS: CP932 reads 0x5C as the
+    // backslash and 0x7E as the tilde, as Windows taggers meant them, where
+    // iconv's SHIFT_JIS gives a yen sign and an overline.
+    static const std::string gb18030 = "GB18030";
+    static const std::string big5 = "CP950";
+    static const std::string shiftJis = "CP932";
+    static const std::string windows1252 = "CP1252";
+    const std::string* name = &windows1252;
+    switch (encoding) {
+    case LegacyEncoding::Gb18030:
+        name = &gb18030;
+        break;
+    case LegacyEncoding::Big5:
+        name = &big5;
+        break;
+    case LegacyEncoding::ShiftJis:
+        name = &shiftJis;
+        break;
+    default:
+        break;
+    }
+    std::optional<std::wstring> text = DecodeCodePageText(bytes, *name);
+    return text ? std::move(*text) : std::wstring(bytes.size(), L'\uFFFD');
 }
 
 } // namespace platform

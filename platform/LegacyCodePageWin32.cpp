@@ -73,40 +73,136 @@ std::optional<UINT> CodePageOf(std::string_view name) {
     return codePage;
 }
 
-} // namespace
+// The longest character of any code page here: GB18030 has four bytes.
+constexpr std::size_t kLongestCharacter = 4;
 
-std::string SystemLegacyCodePage() {
-    return "CP" + std::to_string(GetACP());
+// Code pages whose decoder takes no flags at all (Windows refuses
+// MB_ERR_INVALID_CHARS for them).
+bool RefusesInvalidInput(UINT codePage) {
+    return codePage != CP_UTF7 && codePage != 42 && !(codePage >= 50220 && codePage <= 50229) &&
+           codePage != 52936 && !(codePage >= 57002 && codePage <= 57011);
 }
+
+bool DecodeStrictly(UINT codePage, std::string_view bytes, std::wstring& out) {
+    out.clear();
+    if (bytes.empty()) {
+        return true;
+    }
+    const DWORD flags = RefusesInvalidInput(codePage) ? MB_ERR_INVALID_CHARS : 0;
+    const int inLength = static_cast<int>(bytes.size());
+    const int needed = MultiByteToWideChar(codePage, flags, bytes.data(), inLength, nullptr, 0);
+    if (needed <= 0 || flags == 0) {
+        return needed > 0 && flags != 0;
+    }
+    out.assign(static_cast<std::size_t>(needed), L'\0');
+    return MultiByteToWideChar(codePage, flags, bytes.data(), inLength, out.data(), needed) ==
+           needed;
+}
+
+std::wstring DecodeLeniently(UINT codePage, std::string_view bytes) {
+    const int inLength = static_cast<int>(bytes.size());
+    const int needed = MultiByteToWideChar(codePage, 0, bytes.data(), inLength, nullptr, 0);
+    if (needed <= 0) {
+        return std::wstring(bytes.size(), L'\uFFFD');
+    }
+    std::wstring text(static_cast<std::size_t>(needed), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), inLength, text.data(), needed);
+    return text;
+}
+
+} // namespace
 
 bool IsCodePageKnown(const std::string& codePage) {
     return CodePageOf(codePage).has_value();
 }
 
-// The system's decoder without flags, as the readers of this system use it:
-// what it does with bytes that are invalid in the code page is its own rule.
+// Invalid byte sequences become U+FFFD, as on every system: the detection of
+// a tag's encoding counts them. The system's decoder is asked to refuse them,
+// and where it does, the text is decoded piece by piece, each piece the
+// shortest run of bytes the code page takes as characters.
 std::optional<std::wstring> DecodeCodePageText(std::string_view bytes,
                                                const std::string& codePage) {
     const std::optional<UINT> number = CodePageOf(codePage);
     if (!number) {
         return std::nullopt;
     }
-    if (bytes.empty()) {
-        return std::wstring();
-    }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         bytes = bytes.substr(0, INT_MAX);
     }
-    const int inLength = static_cast<int>(bytes.size());
-    const int needed = MultiByteToWideChar(*number, 0, bytes.data(), inLength, nullptr, 0);
-    if (needed <= 0) {
+    std::wstring text;
+    if (DecodeStrictly(*number, bytes, text)) {
+        return text;
+    }
+    if (!RefusesInvalidInput(*number)) {
+        return DecodeLeniently(*number, bytes);
+    }
+    text.clear();
+    while (!bytes.empty()) {
+        std::size_t used = 0;
+        for (std::size_t length = 1; length <= kLongestCharacter && length <= bytes.size();
+             ++length) {
+            std::wstring piece;
+            if (DecodeStrictly(*number, bytes.substr(0, length), piece)) {
+                text += piece;
+                used = length;
+                break;
+            }
+        }
+        if (used == 0) {
+            text += L'\uFFFD';
+            used = 1;
+        }
+        bytes.remove_prefix(used);
+    }
+    return text;
+}
+
+LegacyEncoding SystemLegacyEncoding() {
+    switch (GetACP()) {
+    case 936:
+    case 54936:
+        return LegacyEncoding::Gb18030;
+    case 950:
+        return LegacyEncoding::Big5;
+    case 932:
+        return LegacyEncoding::ShiftJis;
+    case CP_UTF8:
+        return LegacyEncoding::Utf8;
+    default:
+        return LegacyEncoding::Windows1252;
+    }
+}
+
+std::wstring DecodeSystemCodePage(std::string_view bytes, LegacyEncoding encoding) {
+    const char* name = "CP1252";
+    switch (encoding) {
+    case LegacyEncoding::Gb18030:
+        name = "GB18030";
+        break;
+    case LegacyEncoding::Big5:
+        name = "CP950";
+        break;
+    case LegacyEncoding::ShiftJis:
+        name = "CP932";
+        break;
+    default:
+        break;
+    }
+    std::optional<std::wstring> text = DecodeCodePageText(bytes, name);
+    if (!text) {
         return std::wstring(bytes.size(), L'\uFFFD');
     }
-    std::wstring text(static_cast<std::size_t>(needed), L'\0');
-    const int written =
-        MultiByteToWideChar(*number, 0, bytes.data(), inLength, text.data(), needed);
-    text.resize(static_cast<std::size_t>(std::max(written, 0)));
-    return text;
+    // Windows-1252 leaves five bytes unassigned; Windows decodes them to the
+    // control characters of the same value, which no tag means, so they count
+    // as invalid here as on every other system.
+    if (encoding == LegacyEncoding::Windows1252) {
+        for (wchar_t& c : *text) {
+            if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
+                c = L'\uFFFD';
+            }
+        }
+    }
+    return std::move(*text);
 }
 
 } // namespace platform

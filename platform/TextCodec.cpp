@@ -28,10 +28,12 @@ char32_t CombineSurrogates(char32_t high, char32_t low) {
     return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
-// The length of the well-formed UTF-8 sequence at the start of bytes and its
-// code point, or 0 when the bytes there are not one. Overlong forms, encoded
-// surrogates and values above U+10FFFF count as ill-formed.
-std::size_t DecodeOne(std::string_view bytes, char32_t& out) {
+} // namespace
+
+std::size_t DecodeUtf8Char(std::string_view bytes, char32_t& out) {
+    if (bytes.empty()) {
+        return 0;
+    }
     const auto b0 = static_cast<unsigned char>(bytes[0]);
     if (b0 < 0x80) {
         out = b0;
@@ -73,6 +75,8 @@ std::size_t DecodeOne(std::string_view bytes, char32_t& out) {
     return length;
 }
 
+namespace {
+
 void AppendUtf16(std::u16string& out, char32_t c) {
     if (c > 0xFFFF) {
         c -= 0x10000;
@@ -96,15 +100,17 @@ char32_t NextWide(std::wstring_view text, std::size_t& i) {
     return c;
 }
 
-// The next character of UTF-8 bytes, or the escape of the first byte when it
-// starts no well-formed sequence. Only bytes of 0x80 and above can start an
-// ill-formed sequence, so the escape always lands in U+DC80..U+DCFF.
-char32_t DecodeOrEscape(std::string_view bytes, std::size_t& used) {
+// The next character of UTF-8 bytes, or the stand-in for the first byte when
+// it starts no well-formed sequence. Only bytes of 0x80 and above can start an
+// ill-formed sequence, so an escape always lands in U+DC80..U+DCFF.
+char32_t DecodeOrEscape(std::string_view bytes, std::size_t& used,
+                        InvalidUtf8 invalid = InvalidUtf8::Escape) {
     char32_t c = 0;
-    used = DecodeOne(bytes, c);
+    used = DecodeUtf8Char(bytes, c);
     if (used == 0) {
         used = 1;
-        return kEscapeBase + static_cast<unsigned char>(bytes[0]);
+        return invalid == InvalidUtf8::Replace ? kReplacement
+                                               : kEscapeBase + static_cast<unsigned char>(bytes[0]);
     }
     return c;
 }
@@ -150,7 +156,7 @@ char* PutUtf8(char* at, char32_t c) {
 // it to length at the end: appending one character at a time costs a call
 // per character, and paths are converted by the thousand.
 
-std::wstring Utf8ToWide(std::string_view bytes) {
+std::wstring Utf8ToWide(std::string_view bytes, InvalidUtf8 invalid) {
     // Each byte gives at most one wide unit; a four-byte sequence gives two
     // where wchar_t holds UTF-16 units.
     std::wstring out(bytes.size(), L'\0');
@@ -163,7 +169,7 @@ std::wstring Utf8ToWide(std::string_view bytes) {
             continue;
         }
         std::size_t used = 0;
-        at = PutWide(at, DecodeOrEscape(bytes.substr(i), used));
+        at = PutWide(at, DecodeOrEscape(bytes.substr(i), used, invalid));
         i += used;
     }
     out.resize(static_cast<std::size_t>(at - out.data()));

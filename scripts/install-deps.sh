@@ -6,15 +6,18 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev
+  # Compressed ID3v2 frames.
+  zlib1g-dev
   qt6-base-dev fonts-noto-cjk fonts-arphic-uming
   # The end-to-end test: a virtual X server, the session and accessibility
   # buses, and the AT-SPI client that drives the program.
   xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # The Windows build and its test run: the MinGW-w64 cross compiler, the
-  # GoogleTest sources to build for it, and Wine.
-  g++-mingw-w64-x86-64-posix googletest wine wine64 locales
-  # Test-only: independent tag writers and a second tag reader to compare with.
-  libtag1-dev python3-mutagen id3v2 ffmpeg
+  # zlib and the GoogleTest sources to build for it, and Wine.
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 locales
+  # Test-only: independent tag writers and a second tag reader to compare with,
+  # and ICU's charset detector to measure our encoding detection against.
+  libtag1-dev python3-mutagen id3v2 ffmpeg libicu-dev
 )
 
 missing=()

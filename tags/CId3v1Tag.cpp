@@ -3,6 +3,8 @@
 #include "tags/CByteReader.h"
 #include "tags/CTagInput.h"
 #include "tags/Id3Text.h"
+#include "tags/LegacyTextDetector.h"
+#include "tags/LegacyTextUnits.h"
 
 #include <algorithm>
 
@@ -35,10 +37,17 @@ void CopyField(tags::CByteReader& reader, std::array<std::uint8_t, N>& field) {
     }
 }
 
-template <std::size_t N> std::wstring FieldText(const std::array<std::uint8_t, N>& field) {
-    std::wstring text = tags::DecodeLegacyField(field);
-    tags::TrimTagSpaceInPlace(text);
-    return text;
+// A field's text: its bytes up to the first zero byte. `cut` tells that the
+// text fills the field's whole width, so its last character may have been cut
+// in two by the writer.
+template <std::size_t N> tags::LegacyPiece FieldPiece(const std::array<std::uint8_t, N>& field) {
+    const std::span<const std::uint8_t> bytes = tags::UpToZeroByte(field);
+    return {bytes, bytes.size() == N - 1};
+}
+
+bool IsDetected(platform::LegacyEncoding encoding) {
+    return encoding != platform::LegacyEncoding::Forced &&
+           encoding != platform::LegacyEncoding::Ascii;
 }
 
 } // namespace
@@ -83,6 +92,25 @@ void CId3v1Tag::Parse(std::span<const std::uint8_t> block) {
     CopyField(reader, m_year);
     CopyField(reader, m_comment);
     m_genre = reader.ReadU8().value_or(0);
+    const std::array<tags::LegacyPiece, 5> pieces = {FieldPiece(m_title), FieldPiece(m_artist),
+                                                     FieldPiece(m_album), FieldPiece(m_year),
+                                                     FieldPiece(m_comment)};
+    m_legacyEncoding = tags::ChooseTagEncoding(pieces);
+}
+
+template <std::size_t N>
+std::wstring CId3v1Tag::FieldText(const std::array<std::uint8_t, N>& field) const {
+    tags::LegacyPiece piece = FieldPiece(field);
+    const platform::LegacyEncoding encoding =
+        m_legacyEncoding.value_or(platform::LegacyEncoding::Ascii);
+    // A character the writer cut in two at the field's end is dropped rather
+    // than shown as a replacement character.
+    if (piece.cut && IsDetected(encoding)) {
+        piece.bytes = piece.bytes.first(tags::CompleteLength(encoding, piece.bytes));
+    }
+    std::wstring text = tags::DecodeLegacy(piece.bytes, encoding);
+    tags::TrimTagSpaceInPlace(text);
+    return text;
 }
 
 std::wstring CId3v1Tag::GetTitle() const {

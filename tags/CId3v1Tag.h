@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/LegacyCodePage.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -10,6 +13,9 @@ namespace tags {
 class CTagInput;
 }
 
+// Reads the ID3v1 tag, the last 128 bytes of a file. Its five text fields
+// are legacy text, judged together to choose their encoding; a field that
+// fills its whole width loses a last character its writer cut in two.
 class CId3v1Tag {
 public:
     // 0: the file cannot be opened; 1: no tag (also for a file shorter than a
@@ -23,6 +29,9 @@ public:
     std::wstring GetAlbum() const;
     std::wstring GetComment() const;
     std::wstring GetYear() const;
+    // The encoding the tag's text is decoded with; nullopt when all its
+    // fields are empty.
+    std::optional<platform::LegacyEncoding> LegacyEncoding() const { return m_legacyEncoding; }
 
 private:
     // Each field keeps one zero byte beyond its width, so it always ends.
@@ -31,6 +40,7 @@ private:
     int ReadInput(tags::CTagInput& input);
     void Clear();
     void Parse(std::span<const std::uint8_t> block);
+    template <std::size_t N> std::wstring FieldText(const std::array<std::uint8_t, N>& field) const;
 
     std::array<std::uint8_t, 3> m_marker{};
     Field<30> m_title{};
@@ -39,4 +49,5 @@ private:
     Field<4> m_year{};
     Field<30> m_comment{};
     std::uint8_t m_genre = 0;
+    std::optional<platform::LegacyEncoding> m_legacyEncoding;
 };

@@ -1,7 +1,6 @@
 #include "tags/CId3v2FrameList.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tags {
 
@@ -11,11 +10,18 @@ void CId3v2FrameList::Clear() {
     m_heap.clear();
 }
 
-bool CId3v2FrameList::Add(const std::array<char, 4>& id, std::span<const std::uint8_t> content) {
-    if (m_count == m_frames.size()) {
-        return false;
+bool CId3v2FrameList::Put(const std::array<char, 4>& id, std::span<const std::uint8_t> content) {
+    const auto end = m_frames.begin() + static_cast<std::ptrdiff_t>(m_count);
+    auto it = std::find_if(m_frames.begin(), end, [&](const Id3v2Frame& frame) {
+        return frame.Is(std::string_view(id.data(), id.size()));
+    });
+    if (it == end) {
+        if (m_count == m_frames.size()) {
+            return false;
+        }
+        ++m_count;
     }
-    Id3v2Frame& frame = m_frames[m_count++];
+    Id3v2Frame& frame = *it;
     frame.id = id;
     frame.size = content.size();
     frame.onHeap = content.size() > m_inline.size() - m_inlineUsed;
@@ -32,13 +38,9 @@ bool CId3v2FrameList::Add(const std::array<char, 4>& id, std::span<const std::ui
 }
 
 const Id3v2Frame* CId3v2FrameList::Find(std::string_view id) const {
-    if (id.size() < 4) {
-        return nullptr;
-    }
     const auto end = m_frames.begin() + static_cast<std::ptrdiff_t>(m_count);
-    const auto it = std::find_if(m_frames.begin(), end, [&](const Id3v2Frame& frame) {
-        return std::memcmp(frame.id.data(), id.data(), 4) == 0;
-    });
+    const auto it =
+        std::find_if(m_frames.begin(), end, [&](const Id3v2Frame& frame) { return frame.Is(id); });
     return it == end ? nullptr : &*it;
 }
 

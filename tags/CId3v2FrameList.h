@@ -17,6 +17,12 @@ struct Id3v2Frame {
     bool onHeap = false;
     std::size_t offset = 0;
     std::size_t size = 0;
+
+    // True when the id is the first four characters of `other`.
+    bool Is(std::string_view other) const {
+        return other.size() >= 4 && id[0] == other[0] && id[1] == other[1] && id[2] == other[2] &&
+               id[3] == other[3];
+    }
 };
 
 // The frames a tag reader keeps, in file order, with their content ready to
@@ -29,12 +35,15 @@ public:
     static constexpr std::size_t kCapacity = 6;
 
     void Clear();
-    // Keeps a copy of the content; false once the list is full.
-    bool Add(const std::array<char, 4>& id, std::span<const std::uint8_t> content);
-    // The first frame with this id (its first four characters); null when
-    // there is none.
+    // Keeps a copy of the content, in place of the frame of the same id if
+    // the list holds one; false when the list is full.
+    bool Put(const std::array<char, 4>& id, std::span<const std::uint8_t> content);
+    // The frame with this id (its first four characters); null when there is
+    // none.
     const Id3v2Frame* Find(std::string_view id) const;
     std::span<const std::uint8_t> Content(const Id3v2Frame& frame) const;
+    // The frames kept, in the order in which they were first put.
+    std::span<const Id3v2Frame> Frames() const { return {m_frames.data(), m_count}; }
 
 private:
     static constexpr std::size_t kInlineBytes = 512;

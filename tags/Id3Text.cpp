@@ -1,6 +1,8 @@
 #include "tags/Id3Text.h"
 
 #include "platform/LegacyCodePage.h"
+#include "platform/TextCodec.h"
+#include "tags/LegacyTextUnits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,18 +13,6 @@ namespace {
 
 constexpr wchar_t kReplacement = L'\uFFFD';
 constexpr char32_t kByteOrderMark = 0xFEFF;
-
-void AppendCodePoint(std::wstring& out, char32_t cp) {
-    if constexpr (sizeof(wchar_t) >= 4) {
-        out.push_back(static_cast<wchar_t>(cp));
-    } else if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<wchar_t>(cp));
-    }
-}
 
 std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
@@ -35,9 +25,12 @@ std::size_t FindZeroByte(std::span<const std::uint8_t> bytes) {
 }
 
 std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
-    std::wstring out;
-    out.reserve(bytes.size() / 2);
     const std::size_t units = bytes.size() / 2;
+    // Never more characters than units (a pair takes two units even where it
+    // becomes one character): the text is written in place and cut to its
+    // length at the end, which costs far less than appending.
+    std::wstring out(units, L'\0');
+    std::size_t length = 0;
     auto unitAt = [&](std::size_t i) -> char32_t {
         const std::uint8_t a = bytes[2 * i];
         const std::uint8_t b = bytes[2 * i + 1];
@@ -45,65 +38,27 @@ std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
     };
     for (std::size_t i = 0; i < units; ++i) {
         const char32_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+        if (unit < 0xD800 || unit >= 0xE000) {
+            out[length++] = static_cast<wchar_t>(unit);
+            continue;
+        }
+        if (unit < 0xDC00 && i + 1 < units) {
             const char32_t low = unitAt(i + 1);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                const char32_t cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                if constexpr (sizeof(wchar_t) >= 4) {
+                    out[length++] = static_cast<wchar_t>(cp);
+                } else {
+                    out[length++] = static_cast<wchar_t>(unit);
+                    out[length++] = static_cast<wchar_t>(low);
+                }
                 ++i;
                 continue;
             }
         }
-        if (unit >= 0xD800 && unit < 0xE000) {
-            out.push_back(kReplacement);
-        } else {
-            out.push_back(static_cast<wchar_t>(unit));
-        }
+        out[length++] = kReplacement;
     }
-    return out;
-}
-
-// Length of the UTF-8 sequence led by `lead`, 0 for a byte that cannot lead.
-std::size_t Utf8SequenceLength(std::uint8_t lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-std::wstring DecodeUtf8(std::span<const std::uint8_t> bytes) {
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    std::wstring out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t length = Utf8SequenceLength(bytes[i]);
-        if (length == 0 || length > bytes.size() - i) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? bytes[i] : bytes[i] & (0x7F >> length);
-        std::size_t k = 1;
-        for (; k < length && (bytes[i + k] & 0xC0) == 0x80; ++k) {
-            cp = (cp << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (k < length || cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        AppendCodePoint(out, cp);
-        i += length;
-    }
+    out.resize(length);
     return out;
 }
 
@@ -143,6 +98,9 @@ std::pair<std::size_t, std::size_t> TrimBounds(std::wstring_view text) {
 
 bool IsTagSpace(wchar_t ch) {
     const auto c = static_cast<char32_t>(ch);
+    if (c > 0x20 && c < 0x1680) {
+        return false;
+    }
     return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) ||
            (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
 }
@@ -158,18 +116,71 @@ void TrimTagSpaceInPlace(std::wstring& text) {
     text.erase(0, begin);
 }
 
-std::wstring DecodeId3String(Id3Encoding encoding, std::span<const std::uint8_t> bytes,
-                             std::size_t& used) {
+Id3String FindId3String(Id3Encoding encoding, std::span<const std::uint8_t> bytes,
+                        std::size_t& used) {
+    const bool utf16 = encoding == Id3Encoding::Utf16Bom || encoding == Id3Encoding::Utf16BE;
+    const std::size_t end = utf16 ? FindUtf16Terminator(bytes) : FindZeroByte(bytes);
+    used = std::min(bytes.size(), end + (utf16 ? 2 : 1));
+    return Id3String{encoding, bytes.first(end)};
+}
+
+Id3String TextFrameString(std::span<const std::uint8_t> content) {
+    std::size_t used = 0;
+    if (content.empty()) {
+        return {};
+    }
+    if (content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
+        return FindId3String(Id3Encoding::Legacy, content, used);
+    }
+    return FindId3String(static_cast<Id3Encoding>(content[0]), content.subspan(1), used);
+}
+
+std::optional<Id3Comment> ParseCommentFrame(std::span<const std::uint8_t> content) {
+    constexpr std::size_t kLanguageLength = 3;
+    if (content.size() < 1 + kLanguageLength ||
+        content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
+        return std::nullopt;
+    }
+    const auto encoding = static_cast<Id3Encoding>(content[0]);
+    const auto afterLanguage = content.subspan(1 + kLanguageLength);
+    std::size_t used = 0;
+    Id3Comment comment;
+    comment.description = FindId3String(encoding, afterLanguage, used);
+    comment.text = FindId3String(encoding, afterLanguage.subspan(used), used);
+    return comment;
+}
+
+CommentRole CommentRoleOf(const Id3Comment& comment) {
+    const Id3String& description = comment.description;
+    if (description.encoding == Id3Encoding::Legacy || description.encoding == Id3Encoding::Utf8) {
+        // A name of machine data is ASCII, and these encodings keep ASCII as
+        // it is; a byte-order mark alone in UTF-8 is no name.
+        const std::string_view bytes = AsChars(description.bytes);
+        if (bytes.empty() || bytes == "\xEF\xBB\xBF") {
+            return CommentRole::Plain;
+        }
+        return bytes.starts_with("iTun") ? CommentRole::MachineData : CommentRole::Named;
+    }
+    const std::wstring text = DecodeId3String(description, platform::LegacyEncoding::Ascii);
+    if (text.empty()) {
+        return CommentRole::Plain;
+    }
+    return text.starts_with(L"iTun") ? CommentRole::MachineData : CommentRole::Named;
+}
+
+std::wstring DecodeId3String(const Id3String& string, platform::LegacyEncoding legacy) {
     std::wstring text;
-    if (encoding == Id3Encoding::Utf16Bom || encoding == Id3Encoding::Utf16BE) {
-        const std::size_t end = FindUtf16Terminator(bytes);
-        used = std::min(bytes.size(), end + 2);
-        text = DecodeUtf16String(encoding, bytes.first(end));
-    } else {
-        const std::size_t end = FindZeroByte(bytes);
-        used = std::min(bytes.size(), end + 1);
-        const auto body = bytes.first(end);
-        text = encoding == Id3Encoding::Utf8 ? DecodeUtf8(body) : DecodeLegacyField(body);
+    switch (string.encoding) {
+    case Id3Encoding::Utf16Bom:
+    case Id3Encoding::Utf16BE:
+        text = DecodeUtf16String(string.encoding, string.bytes);
+        break;
+    case Id3Encoding::Utf8:
+        text = platform::Utf8ToWide(AsChars(string.bytes), platform::InvalidUtf8::Replace);
+        break;
+    case Id3Encoding::Legacy:
+        text = DecodeLegacy(string.bytes, legacy);
+        break;
     }
     // A byte-order mark written inside UTF-8 or big-endian text is no character.
     if (!text.empty() && static_cast<char32_t>(text.front()) == kByteOrderMark) {
@@ -178,34 +189,23 @@ std::wstring DecodeId3String(Id3Encoding encoding, std::span<const std::uint8_t>
     return text;
 }
 
-std::wstring DecodeTextFrame(std::span<const std::uint8_t> content) {
-    if (content.empty()) {
-        return {};
-    }
-    std::size_t used = 0;
-    if (content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
-        return DecodeId3String(Id3Encoding::Legacy, content, used);
-    }
-    return DecodeId3String(static_cast<Id3Encoding>(content[0]), content.subspan(1), used);
+std::wstring DecodeTextFrame(std::span<const std::uint8_t> content,
+                             platform::LegacyEncoding legacy) {
+    return DecodeId3String(TextFrameString(content), legacy);
 }
 
-std::wstring DecodeCommentFrame(std::span<const std::uint8_t> content) {
-    constexpr std::size_t kLanguageLength = 3;
-    if (content.size() < 1 + kLanguageLength ||
-        content[0] > static_cast<std::uint8_t>(Id3Encoding::Utf8)) {
-        return {};
-    }
-    const auto encoding = static_cast<Id3Encoding>(content[0]);
-    const auto afterLanguage = content.subspan(1 + kLanguageLength);
-    std::size_t used = 0;
-    DecodeId3String(encoding, afterLanguage, used);
-    return DecodeId3String(encoding, afterLanguage.subspan(used), used);
+std::wstring DecodeCommentFrame(std::span<const std::uint8_t> content,
+                                platform::LegacyEncoding legacy) {
+    const std::optional<Id3Comment> comment = ParseCommentFrame(content);
+    return comment ? DecodeId3String(comment->text, legacy) : std::wstring();
 }
 
-std::wstring DecodeLegacyField(std::span<const std::uint8_t> bytes) {
-    const auto body = bytes.first(FindZeroByte(bytes));
-    return platform::DecodeLegacyText(
-        std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+std::span<const std::uint8_t> UpToZeroByte(std::span<const std::uint8_t> bytes) {
+    return bytes.first(FindZeroByte(bytes));
+}
+
+std::string_view AsChars(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 } // namespace tags

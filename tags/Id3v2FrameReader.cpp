@@ -2,6 +2,8 @@
 
 #include "tags/CByteReader.h"
 #include "tags/CTagInput.h"
+#include "tags/FrameInflate.h"
+#include "tags/Id3Text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -54,6 +56,7 @@ constexpr WantedId kWanted[] = {{IdKey("TT2"), IdKey("TIT2"), {'T', 'I', 'T', '2
                                 {IdKey("TYE"), IdKey("TYER"), {'T', 'Y', 'E', 'R'}},
                                 {0, IdKey("TDRC"), {'T', 'D', 'R', 'C'}}};
 constexpr std::size_t kWantedCount = std::size(kWanted);
+constexpr std::size_t kCommentIndex = 3;
 // Once the first five are found nothing later in the tag can change a field.
 constexpr unsigned kEveryField = 0x1F;
 
@@ -125,32 +128,112 @@ std::vector<std::uint8_t> Resynchronise(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-// The frame's content without the bytes that frame flags put before it, or
-// nullopt for a frame whose content cannot be read here. `resynchronised`
-// holds the content when unsynchronisation had to be undone.
+// Room for what a frame's flags make of its stored bytes.
+struct FrameBuffers {
+    std::vector<std::uint8_t> resynchronised;
+    std::vector<std::uint8_t> inflated;
+};
+
+// Decompresses when the frame says so; nullopt when that fails.
 std::optional<std::span<const std::uint8_t>>
-FrameContent(const FrameHeader& frame, std::span<const std::uint8_t> content,
-             const Id3v2Header& tag, std::vector<std::uint8_t>& resynchronised) {
-    CByteReader reader(content);
-    if (tag.major == 3) {
-        if ((frame.flags & (kV23Compressed | kV23Encrypted)) != 0 ||
-            ((frame.flags & kV23Grouped) != 0 && !reader.Skip(1))) {
+InflateIfCompressed(std::span<const std::uint8_t> data, std::optional<std::uint32_t> inflatedSize,
+                    FrameBuffers& buffers) {
+    if (!inflatedSize) {
+        return data;
+    }
+    if (!InflateFrame(data, *inflatedSize, buffers.inflated)) {
+        return std::nullopt;
+    }
+    return std::span<const std::uint8_t>(buffers.inflated);
+}
+
+// ID3v2.3 puts the decompressed size, the encryption method and the group in
+// this order before the data.
+std::optional<std::span<const std::uint8_t>>
+FrameContent23(const FrameHeader& frame, CByteReader& reader, FrameBuffers& buffers) {
+    if ((frame.flags & kV23Encrypted) != 0) {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> inflatedSize;
+    if ((frame.flags & kV23Compressed) != 0) {
+        inflatedSize = reader.ReadU32BE();
+        if (!inflatedSize) {
             return std::nullopt;
-        }
-    } else if (tag.major == 4) {
-        if ((frame.flags & (kV24Compressed | kV24Encrypted)) != 0 ||
-            ((frame.flags & kV24Grouped) != 0 && !reader.Skip(1)) ||
-            ((frame.flags & kV24DataLength) != 0 && !reader.Skip(4))) {
-            return std::nullopt;
-        }
-        // Early ID3v2.4 writers set only the tag's flag, which also means that
-        // every frame is unsynchronised.
-        if ((frame.flags & kV24Unsynchronised) != 0 || (tag.flags & kTagUnsynchronised) != 0) {
-            resynchronised = Resynchronise(reader.Rest());
-            return std::span<const std::uint8_t>(resynchronised);
         }
     }
+    if ((frame.flags & kV23Grouped) != 0 && !reader.Skip(1)) {
+        return std::nullopt;
+    }
+    return InflateIfCompressed(reader.Rest(), inflatedSize, buffers);
+}
+
+// ID3v2.4 puts the group and the data length before the data, which was
+// compressed first and unsynchronised after.
+std::optional<std::span<const std::uint8_t>> FrameContent24(const FrameHeader& frame,
+                                                            CByteReader& reader,
+                                                            const Id3v2Header& tag,
+                                                            FrameBuffers& buffers) {
+    if ((frame.flags & kV24Encrypted) != 0 ||
+        ((frame.flags & kV24Grouped) != 0 && !reader.Skip(1))) {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> dataLength;
+    if ((frame.flags & kV24DataLength) != 0) {
+        dataLength = reader.ReadSynchsafe32();
+        if (!dataLength) {
+            return std::nullopt;
+        }
+    }
+    const bool compressed = (frame.flags & kV24Compressed) != 0;
+    // The decompressed size is known only from the data length.
+    if (compressed && !dataLength) {
+        return std::nullopt;
+    }
+    std::span<const std::uint8_t> data = reader.Rest();
+    // Early ID3v2.4 writers set only the tag's flag, which also means that
+    // every frame is unsynchronised.
+    if ((frame.flags & kV24Unsynchronised) != 0 || (tag.flags & kTagUnsynchronised) != 0) {
+        buffers.resynchronised = Resynchronise(data);
+        data = buffers.resynchronised;
+    }
+    return InflateIfCompressed(data, compressed ? dataLength : std::nullopt, buffers);
+}
+
+// The frame's content without the bytes that frame flags put before it, and
+// decompressed; nullopt for a frame whose content cannot be read here.
+std::optional<std::span<const std::uint8_t>> FrameContent(const FrameHeader& frame,
+                                                          std::span<const std::uint8_t> content,
+                                                          const Id3v2Header& tag,
+                                                          FrameBuffers& buffers) {
+    CByteReader reader(content);
+    if (tag.major == 3) {
+        return FrameContent23(frame, reader, buffers);
+    }
+    if (tag.major == 4) {
+        return FrameContent24(frame, reader, tag, buffers);
+    }
     return reader.Rest();
+}
+
+// Whether a kept comment frame settles the comment: one without a
+// description does; another one stands in until such a frame is found;
+// machine data such as iTunNORM never counts.
+enum class CommentUse { Settles, StandsIn, Skip };
+
+CommentUse UseOfComment(std::span<const std::uint8_t> content, bool haveStandIn) {
+    const std::optional<Id3Comment> comment = ParseCommentFrame(content);
+    if (!comment) {
+        return CommentUse::Skip;
+    }
+    switch (CommentRoleOf(*comment)) {
+    case CommentRole::Plain:
+        return CommentUse::Settles;
+    case CommentRole::Named:
+        return haveStandIn ? CommentUse::Skip : CommentUse::StandsIn;
+    case CommentRole::MachineData:
+        break;
+    }
+    return CommentUse::Skip;
 }
 
 // The offset of the first frame, after any extended header; nullopt when the
@@ -182,11 +265,24 @@ std::optional<std::uint64_t> SkipExtendedHeader(CTagInput& input, std::uint64_t 
     return pos + total;
 }
 
+// Keeps a wanted frame's content; returns the bit of kWanted it settles, or 0.
+unsigned KeepFrame(const FrameHeader& frame, std::span<const std::uint8_t> content,
+                   CId3v2FrameList& frames) {
+    if (frame.wanted == kCommentIndex) {
+        const CommentUse use = UseOfComment(content, frames.Find("COMM") != nullptr);
+        if (use == CommentUse::Skip || !frames.Put(frame.id, content)) {
+            return 0;
+        }
+        return use == CommentUse::Settles ? 1u << frame.wanted : 0;
+    }
+    return frames.Put(frame.id, content) ? 1u << frame.wanted : 0;
+}
+
 void ReadFrames(CTagInput& input, std::uint64_t begin, std::uint64_t end, const Id3v2Header& tag,
                 CId3v2FrameList& frames) {
-    // One bit per entry of kWanted, set once its frame has been kept.
+    // One bit per entry of kWanted, set once its frame is settled.
     unsigned found = 0;
-    std::vector<std::uint8_t> resynchronised;
+    FrameBuffers buffers;
     const std::optional<std::uint64_t> first = SkipExtendedHeader(input, begin, end, tag);
     if (!first) {
         return;
@@ -205,15 +301,14 @@ void ReadFrames(CTagInput& input, std::uint64_t begin, std::uint64_t end, const 
         if (frame->size > end - pos) {
             break;
         }
-        const unsigned bit = 1u << frame->wanted;
-        if (frame->wanted < kWantedCount && frame->size > 0 && (found & bit) == 0) {
+        if (frame->wanted < kWantedCount && frame->size > 0 &&
+            (found & (1u << frame->wanted)) == 0) {
             const std::span<const std::uint8_t> content = input.Fetch(pos, frame->size);
             if (content.size() < frame->size) {
                 break;
             }
-            const auto kept = FrameContent(*frame, content, tag, resynchronised);
-            if (kept && frames.Add(frame->id, *kept)) {
-                found |= bit;
+            if (const auto kept = FrameContent(*frame, content, tag, buffers)) {
+                found |= KeepFrame(*frame, *kept, frames);
             }
         }
         pos += frame->size;

@@ -22,3 +22,6 @@ find_program(TUNEBRISK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_
 if(TUNEBRISK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TUNEBRISK_WINE})
 endif()
+
+# The static zlib, not the import library of its DLL.
+set(ZLIB_USE_STATIC_LIBS ON)

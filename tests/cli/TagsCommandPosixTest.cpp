@@ -28,8 +28,12 @@ std::string Quote(const std::string& arg) {
     return out + "'";
 }
 
-CliRun RunTags(const std::vector<std::string>& args) {
-    std::string command = Quote(TUNEBRISK_CLI) + " tags";
+// Runs the console front end with TUNEBRISK_CODEPAGE set to `codePage`, or
+// unset when it is empty, as a user who never heard of it has it.
+CliRun RunTags(const std::vector<std::string>& args, const std::string& codePage = "") {
+    std::string command = (codePage.empty() ? "env -u TUNEBRISK_CODEPAGE "
+                                            : "env TUNEBRISK_CODEPAGE=" + Quote(codePage) + " ") +
+                          Quote(TUNEBRISK_CLI) + " tags";
     for (const std::string& arg : args) {
         command += " " + Quote(arg);
     }
@@ -77,9 +81,14 @@ TEST_F(TagsCommandTest, PrintsOneObjectPerFileWithTheFirstTagFound) {
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 3u);
 
-    const json expectedBoth = {
-        {"path", both.string()}, {"tag", "ID3v2"}, {"Title", "V2 Title"}, {"Artist", "V2 Artist"},
-        {"Album", ""},           {"Comment", ""},  {"Year", ""}};
+    const json expectedBoth = {{"path", both.string()},
+                               {"tag", "ID3v2"},
+                               {"Title", "V2 Title"},
+                               {"Artist", "V2 Artist"},
+                               {"Album", ""},
+                               {"Comment", ""},
+                               {"Year", ""},
+                               {"legacyEncoding", "ASCII"}};
     EXPECT_EQ(run.lines[0], expectedBoth);
     EXPECT_EQ(run.lines[1]["tag"], "ID3v1");
     EXPECT_EQ(run.lines[1]["Title"], "Only V1");
@@ -108,7 +117,7 @@ TEST_F(TagsCommandTest, KeysComeInTheDocumentedOrder) {
     const std::string& raw = run.rawLines[0];
     std::size_t previous = 0;
     for (const char* key : {"\"path\"", "\"tag\"", "\"Title\"", "\"Artist\"", "\"Album\"",
-                            "\"Comment\"", "\"Year\""}) {
+                            "\"Comment\"", "\"Year\"", "\"legacyEncoding\""}) {
         const std::size_t at = raw.find(key);
         ASSERT_NE(at, std::string::npos) << key;
         EXPECT_GE(at, previous) << key << " in " << raw;
@@ -158,6 +167,94 @@ TEST_F(TagsCommandTest, DoubleDashLetsAFileNameStartWithADash) {
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 1u);
     EXPECT_EQ(run.lines[0]["path"], "-dash.mp3");
+}
+
+// Files as a mixed collection holds them, each tagged on a system of its
+// own code page: every field comes out right with nothing set.
+struct MixedFile {
+    const char* name;
+    std::string bytes;
+    const char* title;
+    const char* artist;
+    const char* legacyEncoding; // null: the key must be absent
+};
+
+std::vector<MixedFile> MixedCollection() {
+    const std::string audio(300, '\x55');
+    const auto v2 = [&](const std::string& title, const std::string& artist) {
+        return Tag(3, Frame23("TIT2", "\0" + title) + Frame23("TPE1", "\0" + artist)) + audio;
+    };
+    const auto v1 = [&](const std::string& title, const std::string& artist) {
+        return audio + V1Block(title, artist, "", "1999");
+    };
+    return {
+        // 晴天 / 周杰伦 in GBK.
+        {"gbk.mp3", v2("\xC7\xE7\xCC\xEC", "\xD6\xDC\xBD\xDC\xC2\xD7"), "\xE6\x99\xB4\xE5\xA4\xA9",
+         "\xE5\x91\xA8\xE6\x9D\xB0\xE4\xBC\xA6", "GB18030"},
+        // 晴天 / 周杰倫 in Big5.
+        {"big5.mp3", v1("\xB4\xB8\xA4\xD1", "\xA9\x50\xAA\x4E\xAD\xDB"), "\xE6\x99\xB4\xE5\xA4\xA9",
+         "\xE5\x91\xA8\xE6\x9D\xB0\xE5\x80\xAB", "Big5"},
+        // 夜に駆ける / YOASOBI in Shift_JIS.
+        {"sjis.mp3", v2("\x96\xE9\x82\xC9\x8B\xEC\x82\xAF\x82\xE9", "YOASOBI"),
+         "\xE5\xA4\x9C\xE3\x81\xAB\xE9\xA7\x86\xE3\x81\x91\xE3\x82\x8B", "YOASOBI", "Shift_JIS"},
+        // Für Elise / Beethoven in Windows-1252.
+        {"latin.mp3", v1("F\xFCr Elise", "Beethoven"), "F\xC3\xBCr Elise", "Beethoven",
+         "Windows-1252"},
+        // Группа крови / Кино in UTF-8, in an ID3v1 tag.
+        {"utf8.mp3",
+         v1("\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 \xD0\xBA\xD1\x80\xD0\xBE"
+            "\xD0\xB2\xD0\xB8",
+            "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"),
+         "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 \xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2"
+         "\xD0\xB8",
+         "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "UTF-8"},
+        // UTF-16 text only: there is no legacy text to name an encoding for.
+        {"utf16.mp3",
+         Tag(3, Frame23("TIT2", std::string("\x01\xFF\xFE\x74\x66\x29\x59", 7))) + audio,
+         "\xE6\x99\xB4\xE5\xA4\xA9", "", nullptr},
+    };
+}
+
+TEST_F(TagsCommandTest, MixedCollectionReadsRightWithNothingSet) {
+    std::vector<std::string> paths;
+    const std::vector<MixedFile> files = MixedCollection();
+    for (const MixedFile& file : files) {
+        paths.push_back(m_dir.WriteFile(file.name, file.bytes).string());
+    }
+    for (const std::string& codePage : {std::string(), std::string("auto")}) {
+        const CliRun run = RunTags(paths, codePage);
+        ASSERT_EQ(run.exitCode, 0);
+        ASSERT_EQ(run.lines.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const json& line = run.lines[i];
+            EXPECT_EQ(line["Title"], files[i].title) << files[i].name;
+            EXPECT_EQ(line["Artist"], files[i].artist) << files[i].name;
+            if (files[i].legacyEncoding == nullptr) {
+                EXPECT_FALSE(line.contains("legacyEncoding")) << files[i].name;
+            } else {
+                EXPECT_EQ(line["legacyEncoding"], files[i].legacyEncoding) << files[i].name;
+            }
+        }
+    }
+}
+
+TEST_F(TagsCommandTest, ACodePageSetByNameDecodesEveryTagWithIt) {
+    // Ф in Windows-1251.
+    const auto file = m_dir.WriteFile("cyrillic.mp3", std::string(300, '\x55') + V1Block("\xD4"));
+    const CliRun run = RunTags({file.string()}, "CP1251");
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_EQ(run.lines[0]["Title"], "\xD0\xA4");
+    EXPECT_EQ(run.lines[0]["legacyEncoding"], "CP1251");
+}
+
+TEST_F(TagsCommandTest, CommentIsNotMachineData) {
+    const auto file = m_dir.WriteFile(
+        "itunes.mp3", Tag(3, Frame23("COMM", std::string("\0engiTunNORM\0 00000A1B 00000B2C", 33)) +
+                                 Frame23("COMM", std::string("\0eng\0Live at home", 17))) +
+                          std::string(300, '\x55'));
+    const CliRun run = RunTags({file.string()});
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_EQ(run.lines[0]["Comment"], "Live at home");
 }
 
 } // namespace

@@ -6,9 +6,18 @@
 
 namespace {
 
-// Windows' readers decode with the ANSI code page of the system.
-TEST(LegacyCodePageWin32, DefaultIsTheAnsiCodePage) {
-    EXPECT_EQ(platform::SystemLegacyCodePage(), "CP" + std::to_string(GetACP()));
+// The system's own legacy encoding follows its ANSI code page; the test
+// command runs as a Simplified Chinese system.
+TEST(LegacyCodePageWin32, SystemEncodingFollowsTheAnsiCodePage) {
+    const platform::LegacyEncoding expected = GetACP() == 936   ? platform::LegacyEncoding::Gb18030
+                                              : GetACP() == 950 ? platform::LegacyEncoding::Big5
+                                              : GetACP() == 932
+                                                  ? platform::LegacyEncoding::ShiftJis
+                                                  : platform::LegacyEncoding::Windows1252;
+    if (GetACP() == 936 || GetACP() == 950 || GetACP() == 932 || GetACP() == 1252) {
+        EXPECT_EQ(platform::SystemLegacyEncoding(), expected);
+    }
+    EXPECT_EQ(platform::LegacyEncodingPreference().front(), platform::SystemLegacyEncoding());
 }
 
 // A code page is named by its number, with or without "CP", or by the name
@@ -26,17 +35,17 @@ TEST(LegacyCodePageWin32, TakesCodePageNumbersAndNames) {
     }
 }
 
-// Bytes that are invalid in the code page decode the way the system's
-// decoder treats them, and never end decoding early.
-TEST(LegacyCodePageWin32, InvalidBytesGiveTheSystemsOwnResult) {
-    const std::string bytes = "a\xFF\x81z";
-    const int needed =
-        MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring expected(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), expected.data(),
-                        needed);
-    EXPECT_EQ(platform::DecodeCodePageText(bytes, "CP936"), expected);
-    EXPECT_EQ(expected.front(), L'a');
+// Invalid sequences become U+FFFD here too, where the system's decoder left
+// alone would give characters of its own choice; decoding goes on after them.
+TEST(LegacyCodePageWin32, InvalidSequencesBecomeTheReplacementCharacter) {
+    EXPECT_EQ(platform::DecodeCodePageText("a\xFF"
+                                           "b",
+                                           "936"),
+              L"a\uFFFDb");
+    EXPECT_EQ(platform::DecodeCodePageText("ab\x81", "936"), L"ab\uFFFD");
+    EXPECT_EQ(platform::DecodeCodePageText("\xD6\xD0\xFF\xCE\xC4", "936"), L"\u4E2D\uFFFD\u6587");
+    EXPECT_EQ(platform::DecodeSystemCodePage("\xA4\xA4", platform::LegacyEncoding::Big5),
+              L"\u4E2D");
 }
 
 } // namespace

@@ -51,6 +51,17 @@ TEST_P(TextCodecRoundTrip, BytesWideAndUtf16AgreeBothWays) {
     EXPECT_EQ(appended, u"/x/" + c.units);
 }
 
+// Text that is only shown gets U+FFFD exactly where a name keeps its escape.
+TEST_P(TextCodecRoundTrip, ReplacingPutsTheReplacementCharacterWhereAnEscapeWouldStand) {
+    std::wstring expected = GetParam().wide;
+    for (wchar_t& ch : expected) {
+        if (ch >= 0xDC80 && ch <= 0xDCFF) {
+            ch = L'\uFFFD';
+        }
+    }
+    EXPECT_EQ(Utf8ToWide(GetParam().bytes, platform::InvalidUtf8::Replace), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, TextCodecRoundTrip,
     ::testing::Values(

@@ -1,6 +1,5 @@
 #include "tags/CId3v1Tag.h"
 
-#include "platform/LegacyCodePage.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/Id3Bytes.h"
 
@@ -13,6 +12,27 @@ namespace {
 using namespace id3bytes;
 
 const std::string kAudio(300, '\x55');
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// 中文 seven times and 中 once more in GBK, 31 bytes in all with the "a".
+const std::string kGbkOverlong = "a" + Repeat("\xD6\xD0\xCE\xC4", 7) + "\xD6\xD0";
+const std::wstring kGbkFitting = [] {
+    std::wstring text = L"a";
+    for (int i = 0; i < 7; ++i) {
+        text += L"\u4E2D\u6587";
+    }
+    return text;
+}();
+// 中 ten times in UTF-8, 31 bytes with the "a".
+const std::string kUtf8Overlong = "a" + Repeat("\xE4\xB8\xAD", 10);
+const std::wstring kUtf8Fitting = L"a" + std::wstring(9, L'\u4E2D');
 
 struct V1Case {
     const char* name;
@@ -75,13 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
         V1Case{"YearIsNotValidated", kAudio + V1Block("", "", "", "20x5"), 2, L"", L"", L"",
                L"20x5"},
         V1Case{"LegacyTwoByteCharacters", kAudio + V1Block("\xB8\xE8\xC7\xFA"), 2, L"\u6B4C\u66F2"},
-        // U+FFFD on POSIX, the system decoder's own choice on Windows.
-        V1Case{"InvalidLegacyBytesDecodedBySystemRule",
+        // A writer that cut at 30 bytes left half a character at the end.
+        V1Case{"GbkCharacterCutAtTheFieldEnd", kAudio + V1Block(kGbkOverlong), 2, kGbkFitting},
+        V1Case{"Utf8CharacterCutAtTheFieldEnd", kAudio + V1Block(kUtf8Overlong), 2, kUtf8Fitting},
+        // 0x90 at the end of a field is no character in any candidate.
+        V1Case{"InvalidLegacyBytesReplaced", kAudio + V1Block("a\x90"), 2, L"a\uFFFD"},
+        V1Case{"ByteOnlyWindows1252Reads",
                kAudio + V1Block("a\xFF"
                                 "b"),
-               2,
-               platform::DecodeLegacyText("a\xFF"
-                                          "b")},
+               2, L"a\u00FFb"},
         V1Case{"ExactlyOneTagLong", V1Block("Only"), 2, L"Only"},
         V1Case{"LowerCaseMarker", kAudio + "tag" + V1Block("Song").substr(3), 1, L""},
         V1Case{"MarkerOneByteEarly", kAudio + V1Block("Song") + "x", 1, L""},

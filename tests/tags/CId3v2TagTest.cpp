@@ -1,5 +1,6 @@
 #include "tags/CId3v2Tag.h"
 
+#include "tags/FrameInflate.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/Id3Bytes.h"
 
@@ -7,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <zlib.h>
 
 namespace {
 
 using namespace id3bytes;
+using tags::kMaxInflatedFrame;
 using namespace std::string_literals;
 
 const std::string kAudio(200, '\x55');
@@ -25,6 +28,24 @@ std::string Unsynchronise(const std::string& bytes) {
         }
     }
     return out;
+}
+
+std::string Deflate(std::string_view bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
+    out.resize(size);
+    return out;
+}
+
+// The content of a compressed ID3v2.3 frame: the size of the content
+// decompressed, then the zlib data.
+std::string Compressed23(std::string_view content, std::size_t declared) {
+    return BigEndian(static_cast<std::uint32_t>(declared), 4) + Deflate(content);
+}
+std::string Compressed23(std::string_view content) {
+    return Compressed23(content, content.size());
 }
 
 std::string Text(const char* text) {
@@ -74,6 +95,9 @@ TEST_P(CId3v2TagTest, ReadsTheFiveFields) {
     ExpectFields(fromMemory, c);
 }
 
+const std::string kFiveFrames23NoComment =
+    Frame23("TIT2", Text("Song")) + Frame23("TPE1", Text("Artist")) +
+    Frame23("TALB", Text("Album")) + Frame23("TYER", Text("2005"));
 const std::string kFiveFrames23 = Frame23("TIT2", Text("Song")) + Frame23("TPE1", Text("Artist")) +
                                   Frame23("TALB", Text("Album")) + Frame23("COMM", "\0eng\0Fine"s) +
                                   Frame23("TYER", Text("2005"));
@@ -116,28 +140,59 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     TextAndFields, CId3v2TagTest,
-    ::testing::Values(V2Case{"Utf16In23", Tag(3, Frame23("TIT2", "\x01\xFF\xFE\x4B\x6D\xD5\x8B"s)),
-                             2, L"\u6D4B\u8BD5"},
-                      V2Case{"Utf8In24", Tag(4, Frame24("TPE1", "\x03\xE6\xB5\x8B"s)), 2, L"",
-                             L"\u6D4B"},
-                      V2Case{"LegacyGbkIn23", Tag(3, Frame23("TALB", "\0\xB2\xE2\xCA\xD4"s)), 2,
-                             L"", L"", L"\u6D4B\u8BD5"},
-                      V2Case{"CommentIsTheTextNotTheLanguage", Tag(3, Frame23("COMM", "\0eng\0"s)),
-                             2, L"", L"", L"", L""},
-                      V2Case{"CommentAfterDescription",
-                             Tag(3, Frame23("COMM", "\0engiTunNORM\0 000 111"s) +
-                                        Frame23("COMM", "\0eng\0Later"s)),
-                             2, L"", L"", L"", L"000 111"},
-                      V2Case{"YearFromRecordingDate", Tag(4, Frame24("TDRC", Text("2011-05-03"))),
-                             2, L"", L"", L"", L"", L"2011"},
-                      V2Case{"YearFrameWinsOverDate",
-                             Tag(3, Frame23("TDRC", Text("2011")) + Frame23("TYER", Text("1999"))),
-                             2, L"", L"", L"", L"", L"1999"},
-                      V2Case{"EmptyYearFrameStillWins",
-                             Tag(3, Frame23("TDRC", Text("2011")) + Frame23("TYER", "\0"s)), 2, L"",
-                             L"", L"", L"", L""},
-                      V2Case{"DateWithoutFourDigits", Tag(4, Frame24("TDRC", Text("11-05"))), 2,
-                             L"", L"", L"", L"", L""}),
+    ::testing::Values(
+        V2Case{"Utf16In23", Tag(3, Frame23("TIT2", "\x01\xFF\xFE\x4B\x6D\xD5\x8B"s)), 2,
+               L"\u6D4B\u8BD5"},
+        V2Case{"Utf8In24", Tag(4, Frame24("TPE1", "\x03\xE6\xB5\x8B"s)), 2, L"", L"\u6D4B"},
+        V2Case{"LegacyGbkIn23", Tag(3, Frame23("TALB", "\0\xB2\xE2\xCA\xD4"s)), 2, L"", L"",
+               L"\u6D4B\u8BD5"},
+        V2Case{"CommentIsTheTextNotTheLanguage", Tag(3, Frame23("COMM", "\0eng\0"s)), 2, L"", L"",
+               L"", L""},
+        V2Case{"CommentWithoutDescriptionWins",
+               Tag(3, Frame23("COMM", "\0engiTunNORM\0 000 111"s) +
+                          Frame23("COMM", "\0engNote\0Named"s) + Frame23("COMM", "\0eng\0Later"s)),
+               2, L"", L"", L"", L"Later"},
+        V2Case{"FirstCommentWithoutDescriptionEvenIfEmpty",
+               Tag(3, Frame23("COMM", "\0eng\0"s) + Frame23("COMM", "\0eng\0Second"s)), 2, L"", L"",
+               L"", L""},
+        V2Case{"NamedCommentWhenNoneIsPlain",
+               Tag(3, Frame23("COMM", "\0engiTunSMPB\0 00000000"s) +
+                          Frame23("COMM", "\0engSource\0Vinyl"s) +
+                          Frame23("COMM", "\0engOther\0Not this"s)),
+               2, L"", L"", L"", L"Vinyl"},
+        V2Case{"OnlyMachineDataGivesNoComment",
+               Tag(3, Frame23("COMM", "\0engiTunNORM\0 00000A1B 00000B2C"s) +
+                          Frame23("COMM", "\0engiTunes_CDDB_1\0 ABCD"s)),
+               2, L"", L"", L"", L""},
+        V2Case{"Utf16DescriptionOfOnlyAByteOrderMarkIsEmpty",
+               Tag(3, Frame23("COMM", "\0engiTunNORM\0 1"s) +
+                          Frame23("COMM", "\x01"
+                                          "eng\xFF\xFE\0\0\xFF\xFEO\0K\0"s)),
+               2, L"", L"", L"", L"OK"},
+        V2Case{"Utf16MachineDataDescription",
+               Tag(3, Frame23("COMM", "\x01"
+                                      "eng\xFF\xFE"
+                                      "i\0T\0u\0n\0N\0\0\0\xFF\xFE"
+                                      "1\0"s) +
+                          Frame23("COMM", "\0engx\0Kept"s)),
+               2, L"", L"", L"", L"Kept"},
+        V2Case{"Version22CommentWithoutDescription",
+               Tag(2, Frame22("COM", "\0engiTunNORM\0 1"s) + Frame22("COM", "\0eng\0Old"s)), 2, L"",
+               L"", L"", L"Old"},
+        V2Case{"PlainCommentAfterEveryOtherField",
+               Tag(3, Frame23("COMM", "\0engNamed\0First"s) + kFiveFrames23NoComment +
+                          Frame23("COMM", "\0eng\0Last"s)),
+               2, L"Song", L"Artist", L"Album", L"Last", L"2005"},
+        V2Case{"YearFromRecordingDate", Tag(4, Frame24("TDRC", Text("2011-05-03"))), 2, L"", L"",
+               L"", L"", L"2011"},
+        V2Case{"YearFrameWinsOverDate",
+               Tag(3, Frame23("TDRC", Text("2011")) + Frame23("TYER", Text("1999"))), 2, L"", L"",
+               L"", L"", L"1999"},
+        V2Case{"EmptyYearFrameStillWins",
+               Tag(3, Frame23("TDRC", Text("2011")) + Frame23("TYER", "\0"s)), 2, L"", L"", L"",
+               L"", L""},
+        V2Case{"DateWithoutFourDigits", Tag(4, Frame24("TDRC", Text("11-05"))), 2, L"", L"", L"",
+               L"", L""}),
     PrintName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,9 +216,61 @@ INSTANTIATE_TEST_SUITE_P(
                L"\u00FF"},
         V2Case{"TagFlagUnsynchronisesFramesIn24",
                Tag(4, Frame24("TIT2", Unsynchronise("\x01\xFF\xFE\xFF\x00"s)), 0x80), 2, L"\u00FF"},
-        V2Case{"CompressedFrameIsAbsent",
+        V2Case{"DamagedCompressedFrameIsAbsent",
                Tag(3, Frame23("TIT2", "\0\0\0\x10xyz"s, 0x0080) + Frame23("TIT2", Text("Plain"))),
-               2, L"Plain"},
+               2, L"Plain"}),
+    PrintName);
+
+const std::string kLongText(kMaxInflatedFrame - 1, 'x');
+const std::string kBeyondCap(kMaxInflatedFrame, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Compressed, CId3v2TagTest,
+    ::testing::Values(
+        V2Case{"Compressed23", Tag(3, Frame23("TIT2", Compressed23(Text("Packed")), 0x0080)), 2,
+               L"Packed"},
+        V2Case{"CompressedAndGrouped23",
+               Tag(3, Frame23("TIT2", BigEndian(7, 4) + "\x05" + Deflate(Text("Packed")), 0x00A0)),
+               2, L"Packed"},
+        V2Case{"CompressedComment23",
+               Tag(3, Frame23("COMM", Compressed23("\0eng\0Packed note"s), 0x0080)), 2, L"", L"",
+               L"", L"Packed note"},
+        V2Case{"CompressedWithDataLength24",
+               Tag(4, Frame24("TPE1", Synchsafe(6) + Deflate(Text("Band")), 0x0009)), 2, L"",
+               L"Band"},
+        V2Case{"CompressedGroupedWithDataLength24",
+               Tag(4, Frame24("TPE1", "\x03" + Synchsafe(6) + Deflate(Text("Band")), 0x0049)), 2,
+               L"", L"Band"},
+        V2Case{
+            "CompressedThenUnsynchronised24",
+            Tag(4, Frame24("TIT2", Synchsafe(5) + Unsynchronise(Deflate("\x01\xFF\xFE\xFF\x00"s)),
+                           0x000B)),
+            2, L"\u00FF"},
+        V2Case{
+            "CompressedWithoutDataLength24",
+            Tag(4, Frame24("TIT2", Deflate(Text("Lost")), 0x0008) + Frame24("TPE1", Text("Kept"))),
+            2, L"", L"Kept"},
+        V2Case{"DeclaredSizeTooSmall",
+               Tag(3, Frame23("TIT2", Compressed23(Text("Too long"), 4), 0x0080)), 2, L""},
+        V2Case{"DeclaredSizeLargerThanTheText",
+               Tag(3, Frame23("TIT2", Compressed23(Text("Short"), 100), 0x0080)), 2, L"Short"},
+        V2Case{"StreamCutShort",
+               Tag(3, Frame23("TIT2", Compressed23(Text("Cut short")).substr(0, 12), 0x0080)), 2,
+               L""},
+        V2Case{"LargestAllowedSize",
+               Tag(3, Frame23("TIT2", Compressed23(Text(kLongText.c_str())), 0x0080)), 2,
+               std::wstring(kLongText.begin(), kLongText.end())},
+        // A few kilobytes that claim to unpack to more than the cap are
+        // refused before anything is unpacked.
+        V2Case{"SizeBeyondTheCap",
+               Tag(3, Frame23("TIT2", Compressed23(Text(kBeyondCap.c_str())), 0x0080) +
+                          Frame23("TPE1", Text("After"))),
+               2, L"", L"After"}),
+    PrintName);
+
+INSTANTIATE_TEST_SUITE_P(
+    GroupsAndEncryption, CId3v2TagTest,
+    ::testing::Values(
         V2Case{"EncryptedFrameIsAbsent",
                Tag(4, Frame24("TIT2", "\x80xyz"s, 0x0004) + Frame24("TPE1", Text("A"))), 2, L"",
                L"A"},

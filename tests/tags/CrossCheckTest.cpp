@@ -13,6 +13,7 @@
 #include <id3v1tag.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <textidentificationframe.h>
@@ -23,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Expectations about legacy text assume the default code page.
-const bool kDefaultCodePage = setenv("TUNEBRISK_CODEPAGE", "GB18030", 1) == 0;
+// Our readers detect each tag's legacy encoding, as users get them.
+const bool kDetecting = unsetenv("TUNEBRISK_CODEPAGE") == 0;
 
 std::string Quote(const std::string& arg) {
     std::string out = "'";
@@ -53,21 +54,29 @@ std::string MutagenPython() {
 // The differences between TagLib and our readers that are meant, in one
 // place. Everything else must agree exactly.
 //  1. Text stored with encoding 0 (all ID3v1 text, and ID3v2 text frames whose
-//     encoding byte is 0) is legacy code page text to us and Latin-1 to
-//     TagLib. TagLib's Latin-1 characters are turned back into their bytes and
-//     decoded with our legacy decoder before comparing.
+//     encoding byte is 0) is legacy text to us, decoded with the encoding our
+//     reader detects for the whole tag, and Latin-1 to TagLib. TagLib's
+//     Latin-1 characters are turned back into their bytes and decoded with
+//     the encoding our reader chose before comparing.
 //  2. We trim white space at both ends; TagLib's ID3v2 text keeps it.
 //  3. TagLib gives the year as a number, 0 when there is none; we give text,
 //     the leading four digits of the recording date when there is no year
 //     frame.
 //  4. TagLib's wide text holds characters beyond U+FFFF as two UTF-16 units
 //     even where wchar_t is 32 bits; its UTF-8 text is compared instead.
-//  5. TagLib prefers a comment frame with an empty description; we take the
-//     first comment frame. The fixtures hold one comment frame each.
-std::wstring AsOurs(const TagLib::String& text, bool legacy) {
-    const std::wstring wide = legacy ? platform::DecodeLegacyText(text.to8Bit(false))
+//  5. Where no comment frame lacks a description, we take the first one whose
+//     description does not begin with "iTun". The fixtures hold one comment
+//     frame each.
+std::wstring AsOurs(const TagLib::String& text, std::optional<platform::LegacyEncoding> legacy) {
+    const std::wstring wide = legacy ? platform::DecodeLegacyText(text.to8Bit(false), *legacy)
                                      : platform::Utf8ToWide(text.to8Bit(true));
     return tags::TrimTagSpace(wide);
+}
+
+// The encoding of a field as our reader decodes it: the tag's legacy
+// encoding when TagLib says the frame holds Latin-1, else none.
+std::optional<platform::LegacyEncoding> LegacyOf(bool isLegacy, const auto& ours) {
+    return isLegacy ? ours.LegacyEncoding() : std::nullopt;
 }
 
 std::wstring YearAsOurs(unsigned year) {
@@ -130,26 +139,30 @@ fs::path CrossCheckTest::s_silent;
 void CompareV2(const fs::path& file, TagLib::ID3v2::Tag& theirs) {
     CId3v2Tag ours;
     ASSERT_EQ(ours.Read(file), 2);
-    EXPECT_EQ(ours.GetTitle(), AsOurs(theirs.title(), FrameIsLegacy(theirs, "TIT2")));
-    EXPECT_EQ(ours.GetArtist(), AsOurs(theirs.artist(), FrameIsLegacy(theirs, "TPE1")));
-    EXPECT_EQ(ours.GetAlbum(), AsOurs(theirs.album(), FrameIsLegacy(theirs, "TALB")));
-    EXPECT_EQ(ours.GetComment(), AsOurs(theirs.comment(), FrameIsLegacy(theirs, "COMM")));
+    EXPECT_EQ(ours.GetTitle(),
+              AsOurs(theirs.title(), LegacyOf(FrameIsLegacy(theirs, "TIT2"), ours)));
+    EXPECT_EQ(ours.GetArtist(),
+              AsOurs(theirs.artist(), LegacyOf(FrameIsLegacy(theirs, "TPE1"), ours)));
+    EXPECT_EQ(ours.GetAlbum(),
+              AsOurs(theirs.album(), LegacyOf(FrameIsLegacy(theirs, "TALB"), ours)));
+    EXPECT_EQ(ours.GetComment(),
+              AsOurs(theirs.comment(), LegacyOf(FrameIsLegacy(theirs, "COMM"), ours)));
     EXPECT_EQ(ours.GetYear(), YearAsOurs(theirs.year()));
 }
 
 void CompareV1(const fs::path& file, TagLib::ID3v1::Tag& theirs) {
     CId3v1Tag ours;
     ASSERT_EQ(ours.Read(file), 2);
-    EXPECT_EQ(ours.GetTitle(), AsOurs(theirs.title(), true));
-    EXPECT_EQ(ours.GetArtist(), AsOurs(theirs.artist(), true));
-    EXPECT_EQ(ours.GetAlbum(), AsOurs(theirs.album(), true));
-    EXPECT_EQ(ours.GetComment(), AsOurs(theirs.comment(), true));
+    EXPECT_EQ(ours.GetTitle(), AsOurs(theirs.title(), ours.LegacyEncoding()));
+    EXPECT_EQ(ours.GetArtist(), AsOurs(theirs.artist(), ours.LegacyEncoding()));
+    EXPECT_EQ(ours.GetAlbum(), AsOurs(theirs.album(), ours.LegacyEncoding()));
+    EXPECT_EQ(ours.GetComment(), AsOurs(theirs.comment(), ours.LegacyEncoding()));
     EXPECT_EQ(ours.GetYear(), YearAsOurs(theirs.year()));
 }
 
 TEST_P(CrossCheckTest, OurReadersAgreeWithTagLib) {
     const CrossCase& c = GetParam();
-    ASSERT_TRUE(kDefaultCodePage);
+    ASSERT_TRUE(kDetecting);
     if (!HasTool("ffmpeg") || !fs::exists(s_silent)) {
         GTEST_SKIP() << "ffmpeg is needed to make the audio to tag";
     }
@@ -215,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "t.add(TPE1(encoding=0, text='Band'))\n"
                           "t.add(COMM(encoding=0, lang='eng', desc='', text='x'))\n",
                           3),
-                  // 0xE9 alone is no character of the default code page.
-                  L"Caf\uFFFD", true, false},
+                  L"Caf\u00E9", true, false},
         CrossCase{"MutagenVersion24Utf16BigEndian", "mid3v2",
                   Mutagen("t.add(TIT2(encoding=2, text='Big \\u4e2d'))\n"
                           "t.add(TDRC(encoding=2, text='2020-01-02'))\n",

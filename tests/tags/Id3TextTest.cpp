@@ -1,8 +1,8 @@
 #include "tags/Id3Text.h"
 
-#include "tests/support/ScopedEnv.h"
 #include "tests/tags/Id3Bytes.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -11,14 +11,7 @@ namespace {
 
 using id3bytes::AsSpan;
 
-// Every expectation here about legacy text is written for GB18030, whatever
-// the system's own code page; a setting left in the environment must not
-// change it.
-const bool kDefaultCodePage = [] {
-    static const ScopedEnv codePage{"TUNEBRISK_CODEPAGE"};
-    codePage.Set("GB18030");
-    return true;
-}();
+using platform::LegacyEncoding;
 
 struct TextCase {
     const char* name;
@@ -37,9 +30,10 @@ std::string PrintName(const ::testing::TestParamInfo<TextCase>& info) {
 
 class TextFrameTest : public ::testing::TestWithParam<TextCase> {};
 
+// Legacy text is decoded with the encoding the tag's reader chose for it.
 TEST_P(TextFrameTest, DecodesTheFirstString) {
-    ASSERT_TRUE(kDefaultCodePage);
-    EXPECT_EQ(tags::DecodeTextFrame(AsSpan(GetParam().content)), GetParam().expected);
+    EXPECT_EQ(tags::DecodeTextFrame(AsSpan(GetParam().content), LegacyEncoding::Gb18030),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
 class CommentFrameTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CommentFrameTest, GivesTheTextAfterLanguageAndDescription) {
-    EXPECT_EQ(tags::DecodeCommentFrame(AsSpan(GetParam().content)), GetParam().expected);
+    EXPECT_EQ(tags::DecodeCommentFrame(AsSpan(GetParam().content), LegacyEncoding::Gb18030),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fromMemory.GetAlbum() != fromFile.GetAlbum() ||
         fromMemory.GetComment() != fromFile.GetComment() ||
         fromMemory.GetYear() != fromFile.GetYear() ||
-        fromMemory.GetFrameText(L"TDRC") != fromFile.GetFrameText(L"TDRC")) {
+        fromMemory.GetFrameText(L"TDRC") != fromFile.GetFrameText(L"TDRC") ||
+        fromMemory.LegacyEncoding() != fromFile.LegacyEncoding()) {
         std::abort();
     }
     return 0;
