@@ -1,6 +1,7 @@
 #include "app/CTunebriskDlg.h"
 
 #include "about/CAboutDlg.h"
+#include "app/CSystemMenu.h"
 #include "res/CResources.h"
 #include "res/CStringTable.h"
 #include "res/ResourceIds.h"
@@ -51,12 +52,15 @@ void CTunebriskDlg::OnInitDialog() {
 }
 
 void CTunebriskDlg::AddAboutItem() {
-    // Desktops on X11 and Wayland let no program extend a window's system
-    // menu, so the About item lives in the window's context menu instead.
     const QString text = CStringTable::Load(ResourceId::AboutMenuString);
     if (text.isEmpty()) {
         return;
     }
+    if (CSystemMenu::AppendAboutItem(*this, text, [this] { OnAbout(); })) {
+        return;
+    }
+    // Desktops on X11 and Wayland let no program extend a window's system
+    // menu, so the About item lives in the window's context menu instead.
     m_systemMenu = new QMenu(this);
     QAction* about = m_systemMenu->addAction(text);
     connect(about, &QAction::triggered, this, &CTunebriskDlg::OnAbout);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,12 @@ struct TagsOptions {
 
 CLI::App* AddTagsCommand(CLI::App& app, TagsOptions& options);
 int RunTagsCommand(const TagsOptions& options);
+
+// A path given on the command line, which arrives as UTF-8 (on POSIX as the
+// bytes typed, which the conversion keeps).
+inline std::filesystem::path PathFromArgument(const std::string& argument) {
+    return platform::WideToPath(platform::Utf8ToWide(argument));
+}
 
 // Exit codes shared by the commands.
 constexpr int kExitDone = 0;

@@ -111,7 +111,7 @@ bool CheckSortOptions(const SortOptions& options, SortSettings& settings, std::s
         error = "--rename must contain at least one of %Title, %Artist, %Album, %Comment, %Year";
         return false;
     }
-    settings.target = FullPath(fs::path(options.target));
+    settings.target = FullPath(PathFromArgument(options.target));
     // A file where the target folder should be would fail every move; the
     // user learns it before anything is touched.
     if (const auto target = platform::InspectTarget(settings.target);
@@ -121,7 +121,7 @@ bool CheckSortOptions(const SortOptions& options, SortSettings& settings, std::s
     }
     settings.sources.clear();
     for (const std::string& source : options.sources) {
-        settings.sources.push_back(FullPath(fs::path(source)));
+        settings.sources.push_back(FullPath(PathFromArgument(source)));
     }
     settings.id3v2First = !options.id3v1First;
     settings.removeSources = options.removeSources;

@@ -1,9 +1,11 @@
 #include "cli/Commands.h"
 #include "cli/SortOptions.h"
+#include "platform/Console.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
+#include <vector>
 
 const char* const kHelpEnvironment =
     "Environment:\n"
@@ -88,8 +90,14 @@ int main(int argc, char** argv) {
     CLI::App* sort = AddSortCommand(app, sortOptions);
     app.footer(std::string(kCommandsHelp) + "\n" + kSortHelpFooter + "\n" + kHelpEnvironment +
                "\n" + kHelpExitCodes);
+    platform::PrepareConsole();
+    const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {

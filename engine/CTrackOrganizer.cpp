@@ -235,7 +235,8 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
     // The folder's part of every record, converted once for all its files.
     std::u16string prefix;
     platform::AppendNativeAsUtf16(prefix, folder.native());
-    if (!prefix.empty() && prefix.back() != kSeparator) {
+    // Windows takes "/" as a separator as well as its own "\\".
+    if (!prefix.empty() && prefix.back() != kSeparator && prefix.back() != u'/') {
         prefix += kSeparator;
     }
     for (const platform::FolderEntry& entry : entries) {

@@ -282,5 +282,9 @@ fs::path CTrackOrganizer::TrimTarget(const fs::path& target) {
     while (!base.has_filename() && base.has_relative_path()) {
         base = base.parent_path();
     }
+    // A root typed with separators to spare ("D:\\\\") is the root itself.
+    if (!base.has_relative_path() && base.has_root_path()) {
+        base = base.root_path();
+    }
     return base;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // The console of a command-line program: its three standard streams and the
 // signals by which a user or the system asks it to stop. A sibling for
@@ -13,6 +14,16 @@
 namespace platform {
 
 enum class ConsoleStream { Input, Output, Error };
+
+// Readies the console for the program's text; call first in main. Windows:
+// text written through the C library (help texts) is taken as UTF-8, and the
+// cursor codes of the progress line work. Elsewhere there is nothing to do.
+void PrepareConsole();
+
+// The command line, program name first, as UTF-8. POSIX hands over the
+// bytes that were typed; Windows takes the wide command line, so that every
+// name arrives whole whatever the console's code page.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 bool IsTerminal(ConsoleStream stream);
 

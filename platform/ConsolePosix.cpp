@@ -30,6 +30,12 @@ extern "C" void OnSignal(int) {
 
 } // namespace
 
+void PrepareConsole() {}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 bool IsTerminal(ConsoleStream stream) {
     return isatty(DescriptorOf(stream)) != 0;
 }

@@ -12,6 +12,9 @@ packages=(
   # The end-to-end test: a virtual X server, the session and accessibility
   # buses, and the AT-SPI client that drives the program.
   xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  # The Windows build and its test run: the MinGW-w64 cross compiler, the
+  # zlib and the GoogleTest sources to build for it, and Wine.
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 locales
   # Test-only: independent tag writers and a second tag reader to compare with,
   # and ICU's charset detector to measure our encoding detection against.
   libtag1-dev python3-mutagen id3v2 ffmpeg libicu-dev eyed3
@@ -29,4 +32,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes its Windows locale, and so the ANSI code page, from the POSIX
+# locale; the Windows tests run as a Simplified Chinese system (code page 936).
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "the zh_CN.UTF-8 locale is missing; run this as root" >&2
+    exit 1
+  fi
+  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

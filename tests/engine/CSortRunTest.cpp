@@ -3,6 +3,7 @@
 #include "engine/CTrackOrganizer.h"
 #include "engine/SortThreadProc.h"
 #include "platform/PathText.h"
+#include "tests/engine/SortRunFixture.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -14,94 +15,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Plays the run page: hands out the sources and keeps the phase lines and the
-// posted move lines in the one order in which they arrive.
-class FakeRunPage : public CSortRunHost, public CLogSink {
-public:
-    int GetSourceCount() override { return static_cast<int>(sources.size()); }
-    SortSource GetSource(int index) override {
-        if (isStopped && isStopped()) {
-            ++waitsAfterStop;
-        }
-        if (onGetSource) {
-            onGetSource();
-        }
-        if (index < 0 || index >= GetSourceCount()) {
-            return {};
-        }
-        return sources[static_cast<std::size_t>(index)];
-    }
-    void AddLogLine(const std::wstring& line) override {
-        log.push_back(line);
-        if (isStopped && isStopped()) {
-            ++waitsAfterStop;
-        }
-    }
-    void PostLogLine(const std::wstring& line) override { log.push_back(line); }
-    bool AskRemoveSources() override {
-        ++questions;
-        if (onAsk) {
-            onAsk();
-        }
-        return answer;
-    }
-    void OnSortDone() override { ++doneCount; }
-
-    std::vector<SortSource> sources;
-    std::vector<std::wstring> log;
-    std::function<void()> onGetSource;
-    std::function<void()> onAsk;
-    // Counts the calls that would make a worker wait for the user-interface
-    // thread after a stop was asked for; a closing window could not answer.
-    std::function<bool()> isStopped;
-    int waitsAfterStop = 0;
-    bool answer = false;
-    int questions = 0;
-    int doneCount = 0;
-};
-
-class SortRunTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_tmpDirEnv.Set(m_dir.Path().string()); }
-
-    void Run() {
-        ASSERT_TRUE(m_organizer.OpenPathList(&m_page));
-        m_organizer.SetFolderRule(L"Artist");
-        m_organizer.SetRenameRule(L"%Artist - %Title");
-        m_organizer.SetTargetFolder(m_target);
-        m_organizer.SetTagOrder(true);
-        m_outcome = SortThreadProc(m_organizer, m_page);
-        EXPECT_EQ(m_page.doneCount, 1);
-    }
-
-    fs::path MakeSmallTree() {
-        m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
-        m_dir.WriteFile("in/b.mp3", MakeTaggedMp3("Two", "Band", ""));
-        m_dir.WriteFile("in/c.mp3", MakeTaggedMp3("Three", "Solo", ""));
-        m_dir.WriteFile("in/d.mp3", MakeUntaggedMp3());
-        m_dir.WriteFile("in/notes.txt", "not music");
-        return m_dir / "in";
-    }
-
-    static std::wstring Moved(const fs::path& source, const fs::path& folder) {
-        return L"移动文件 \"" + platform::PathToWide(source) + L"\" 到 \"" +
-               platform::PathToWide(folder) + L"\" 成功";
-    }
-
-    TempDir m_dir;
-    fs::path m_target = m_dir / "target";
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
-    FakeRunPage m_page;
-    CTrackOrganizer m_organizer;
-    std::optional<SortOutcome> m_outcome;
-};
+using sortrun::FakeRunPage;
+using sortrun::SortRunTest;
 
 TEST_F(SortRunTest, CompleteLogOfARunOnASmallTree) {
     const fs::path in = MakeSmallTree();
@@ -129,23 +50,6 @@ TEST_F(SortRunTest, CompleteLogOfARunOnASmallTree) {
     EXPECT_TRUE(fs::exists(m_target / "Solo" / "Solo - Three.mp3"));
     EXPECT_TRUE(fs::exists(in / "d.mp3"));
     EXPECT_TRUE(fs::exists(in / "notes.txt"));
-}
-
-// A pipe named like a music file once made the run wait forever for a
-// writer, before anything was moved.
-TEST_F(SortRunTest, PipeNamedLikeMusicNeverHoldsTheRunUp) {
-    const fs::path in = MakeSmallTree();
-    ASSERT_EQ(mkfifo((in / "stuck.mp3").c_str(), 0600), 0);
-    m_page.sources = {{in, true}, {in / "stuck.mp3", false}};
-    Run();
-    EXPECT_EQ(m_outcome, SortOutcome::Finished);
-    EXPECT_EQ(m_page.log.at(0), L"开始整理指定文件");
-    EXPECT_EQ(std::count(m_page.log.begin(), m_page.log.end(),
-                         L"已跳过非普通文件: " + platform::PathToWide(in / "stuck.mp3")),
-              2);
-    EXPECT_NE(std::find(m_page.log.begin(), m_page.log.end(), L"音乐文件数:4"), m_page.log.end());
-    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
-    EXPECT_TRUE(fs::exists(in / "stuck.mp3"));
 }
 
 TEST_F(SortRunTest, YesRemovesEmptiedFolderRowsOnly) {
@@ -231,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, SortRunStopTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SortRunTest, FailedPathListStopsTheRun) {
-    // A link where the path list file belongs makes its creation fail.
-    fs::create_symlink(m_dir / "elsewhere", m_dir / "fileList8642.log");
+    // A folder where the path list file belongs makes its creation fail.
+    fs::create_directory(m_dir / "fileList8642.log");
     const fs::path in = MakeSmallTree();
     m_page.sources = {{in, true}};
     EXPECT_FALSE(m_organizer.OpenPathList(&m_page));

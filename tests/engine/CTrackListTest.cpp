@@ -51,7 +51,7 @@ TEST_F(CTrackListTest, WalkGivesEntriesInAppendOrderThenNone) {
     const TrackEntry* first = list.GetFirstTrack();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->newFileName, L"a");
-    EXPECT_EQ(first->sourcePath, std::filesystem::path("/src/a").native());
+    EXPECT_EQ(first->sourcePath, (std::filesystem::path("/src") / "a").native());
     EXPECT_EQ(list.GetNextTrack()->newFileName, L"b");
     EXPECT_EQ(list.GetNextTrack()->newFileName, L"c");
     EXPECT_EQ(list.GetNextTrack(), nullptr);
@@ -114,7 +114,7 @@ TEST_F(CTrackListTest, RemoveAllTracksEmptiesTheListAndResetsTheCursor) {
 TEST_F(CTrackListTest, EqualEntriesStayDistinct) {
     auto make = [] {
         auto entry = MakeEntry(L"same.mp3");
-        entry->destinationFolder = std::filesystem::path("/target/Band").native();
+        entry->destinationFolder = (std::filesystem::path("/target") / "Band").native();
         entry->extension = L"mp3";
         return entry;
     };
@@ -133,8 +133,8 @@ TEST_F(CTrackListTest, EqualEntriesStayDistinct) {
     ASSERT_NE(second, nullptr);
     for (const TrackEntry* entry : {first, second}) {
         EXPECT_EQ(entry->newFileName, L"same.mp3");
-        EXPECT_EQ(entry->sourcePath, std::filesystem::path("/src/same.mp3").native());
-        EXPECT_EQ(entry->destinationFolder, std::filesystem::path("/target/Band").native());
+        EXPECT_EQ(entry->sourcePath, (std::filesystem::path("/src") / "same.mp3").native());
+        EXPECT_EQ(entry->destinationFolder, (std::filesystem::path("/target") / "Band").native());
         EXPECT_EQ(entry->extension, L"mp3");
     }
 }

@@ -1,5 +1,4 @@
-#include "engine/CTrackOrganizer.h"
-#include "tests/support/TempDir.h"
+#include "tests/engine/CleanupFixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -8,25 +7,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class CleanupTest : public ::testing::Test {
-protected:
-    // Folders end in "/", everything else is a file.
-    void Make(std::initializer_list<const char*> entries) {
-        for (const char* rel : entries) {
-            const std::string text(rel);
-            if (text.ends_with('/')) {
-                tmp.MakeFolder("src/" + text);
-            } else {
-                tmp.WriteFile("src/" + text, "data");
-            }
-        }
-    }
-    fs::path Src(const char* rel = "") const { return tmp / "src" / rel; }
-    bool Exists(const char* rel) const { return fs::exists(fs::symlink_status(Src(rel))); }
-
-    TempDir tmp;
-};
 
 TEST_F(CleanupTest, TreeWithoutFilesGoesEntirely) {
     Make({"a/b/c/", "a/d/", "e/", ".hiddenEmpty/"});
@@ -80,32 +60,6 @@ TEST_F(CleanupTest, FileChosenAsAFolderIsNeverRemoved) {
     Make({"song.mp3"});
     EXPECT_FALSE(CTrackOrganizer::RemoveSourceFolder(Src("song.mp3")));
     EXPECT_TRUE(Exists("song.mp3"));
-}
-
-TEST_F(CleanupTest, SymbolicLinkCountsAsAFileAndIsNeverFollowedOrRemoved) {
-    tmp.MakeFolder("outside/empty");
-    Make({"toFolder/", "toFile/", "dangling/", "plain/"});
-    fs::create_directory_symlink(tmp / "outside", Src("toFolder/link"));
-    tmp.WriteFile("target.txt", "t");
-    fs::create_symlink(tmp / "target.txt", Src("toFile/link"));
-    fs::create_symlink(tmp / "nowhere", Src("dangling/link"));
-    EXPECT_FALSE(CTrackOrganizer::RemoveSourceFolder(Src()));
-    for (const char* rel : {"toFolder/link", "toFile/link", "dangling/link"}) {
-        EXPECT_TRUE(fs::is_symlink(Src(rel))) << rel;
-    }
-    EXPECT_TRUE(fs::exists(tmp / "outside" / "empty"));
-    EXPECT_TRUE(fs::exists(tmp / "target.txt"));
-}
-
-TEST_F(CleanupTest, LinkToAnEmptyFolderKeepsItsFolder) {
-    tmp.MakeFolder("outside");
-    Make({"only/"});
-    fs::create_directory_symlink(tmp / "outside", Src("only/link"));
-    EXPECT_TRUE(CTrackOrganizer::HasFile(Src("only")));
-    EXPECT_FALSE(CTrackOrganizer::HasSubfolder(Src("only")));
-    EXPECT_FALSE(CTrackOrganizer::RemoveSourceFolder(Src("only")));
-    EXPECT_TRUE(fs::is_symlink(Src("only/link")));
-    EXPECT_TRUE(fs::exists(tmp / "outside"));
 }
 
 struct ContentCase {

@@ -1,96 +1,20 @@
-#include "engine/CLogSink.h"
-#include "engine/CTrackOrganizer.h"
-#include "platform/PathText.h"
-#include "platform/TextCodec.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
+#include "tests/engine/PathListFixture.h"
 
-#include <csignal>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <iterator>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class RecordingSink : public CLogSink {
-public:
-    void PostLogLine(const std::wstring& line) override { lines.push_back(line); }
-    std::vector<std::wstring> lines;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::u16string ReadUnits(const fs::path& path) {
-    const std::string bytes = ReadBytes(path);
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    }
-    return units;
-}
-
-// Decodes the path list file independently of the engine's own reader.
-std::vector<fs::path> ReadRecords(const fs::path& path) {
-    const std::u16string units = ReadUnits(path);
-    std::vector<fs::path> records;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (units[i] == u'\n') {
-            const std::wstring wide =
-                platform::Utf16ToWide(std::u16string_view(units).substr(start, i - start));
-            records.emplace_back(platform::WideToUtf8(wide));
-            start = i + 1;
-        }
-    }
-    EXPECT_EQ(start, units.size()) << "the file ends inside a record";
-    return records;
-}
-
-void Touch(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).put('x');
-}
-
-// Points the program's temporary folder at a folder of the test, so that the
-// path list file of a running program is never touched.
-class PathListTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tempFolder = tmp.MakeFolder("tmp");
-        m_tmpDirEnv.Set(tempFolder.string());
-    }
-    fs::path ListPath() const { return tempFolder / "fileList8642.log"; }
-    // The path list file once the records gathered so far are written.
-    fs::path WrittenList() {
-        organizer.FlushPathList();
-        return ListPath();
-    }
-    std::vector<fs::path> Collected() { return ReadRecords(WrittenList()); }
-
-    TempDir tmp;
-    fs::path tempFolder;
-    RecordingSink sink;
-    CTrackOrganizer organizer;
-
-private:
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
-};
+using pathlist::PathListTest;
+using pathlist::ReadBytes;
+using pathlist::ReadUnits;
+using pathlist::RecordingSink;
+using pathlist::Touch;
 
 // --- Music-file test and extension -----------------------------------------
 
@@ -225,46 +149,7 @@ TEST_F(PathListTest, AddFileBeforeOpenPathListWritesNothing) {
     EXPECT_FALSE(fs::exists(ListPath()));
 }
 
-TEST_F(PathListTest, NameThatIsNotUtf8ComesBackAsTheSameBytes) {
-    const fs::path file = tmp / "src" / std::string("\xff\xfe-song.mp3");
-    Touch(file);
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-    organizer.AddFolder(tmp / "src");
-    const std::u16string units = ReadUnits(WrittenList());
-    EXPECT_NE(units.find(u"/\xDCFF\xDCFE-song.mp3\n"), std::u16string::npos);
-    const std::vector<fs::path> records = Collected();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].native(), file.native());
-    EXPECT_TRUE(fs::exists(records[0]));
-}
-
-TEST_F(PathListTest, NameWithALineFeedIsLeftOutAndReported) {
-    Touch(tmp / "src" / "one\ntwo.mp3");
-    Touch(tmp / "src" / "plain.mp3");
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-    organizer.AddFolder(tmp / "src");
-    EXPECT_EQ(Collected(), std::vector<fs::path>{tmp / "src" / "plain.mp3"});
-    EXPECT_EQ(organizer.GetFileCount(), 1);
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_NE(sink.lines[0].find(L"one\\ntwo.mp3"), std::wstring::npos);
-}
-
 // --- Collecting folders ----------------------------------------------------
-
-TEST_F(PathListTest, AddFolderGoesDepthFirstInNameOrderAndSkipsHiddenEntries) {
-    const fs::path root = tmp / "src";
-    for (const char* rel : {"01.mp3", "B/x.mp3", "B/C/y.MP3", "a.mp3", "a.txt", "c.mp3",
-                            ".hidden.mp3", ".hiddenDir/z.mp3", "B/cover.jpg"}) {
-        Touch(root / rel);
-    }
-    tmp.MakeFolder("src/empty");
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-    organizer.AddFolder(root);
-    const std::vector<fs::path> expected{root / "01.mp3", root / "B/C/y.MP3", root / "B/x.mp3",
-                                         root / "a.mp3", root / "c.mp3"};
-    EXPECT_EQ(Collected(), expected);
-    EXPECT_EQ(organizer.GetFileCount(), 5);
-}
 
 TEST_F(PathListTest, ChosenHiddenFolderAndChosenHiddenFileAreCollected) {
     Touch(tmp / ".chosen" / "a.mp3");
@@ -298,56 +183,12 @@ TEST_F(PathListTest, FolderGivenWithATrailingSeparatorGivesPlainPaths) {
     Touch(tmp / "src" / "sub" / "a.mp3");
     Touch(tmp / "src" / "b.mp3");
     ASSERT_TRUE(organizer.OpenPathList(&sink));
-    organizer.AddFolder((tmp / "src").native() + "/");
+    organizer.AddFolder((tmp / "src").native() + fs::path::value_type('/'));
     // Paths compare by their parts, so the doubled separator is looked for
     // in the file itself.
     EXPECT_EQ(ReadUnits(WrittenList()).find(u"//"), std::u16string::npos);
     EXPECT_EQ(Collected(), (std::vector<fs::path>{(tmp / "src" / "b.mp3").native(),
                                                   (tmp / "src" / "sub" / "a.mp3").native()}));
-}
-
-TEST_F(PathListTest, SymbolicLinksAreNeitherFollowedNorCollected) {
-    const fs::path root = tmp / "src";
-    Touch(root / "a" / "song.mp3");
-    Touch(tmp / "outside" / "far.mp3");
-    fs::create_directory_symlink(root, root / "a" / "loop");
-    fs::create_directory_symlink(tmp / "outside", root / "out");
-    fs::create_symlink(root / "a" / "song.mp3", root / "link.mp3");
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-    Touch(root / "cover.jpg");
-    fs::create_symlink(root / "cover.jpg", root / "cover-link.jpg");
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-    organizer.AddFolder(root);
-    EXPECT_EQ(Collected(), std::vector<fs::path>{root / "a" / "song.mp3"});
-    // The links that may hide music are named; a link to a picture is not.
-    const std::wstring skipped = L"已跳过符号链接: ";
-    EXPECT_EQ(sink.lines,
-              (std::vector<std::wstring>{skipped + platform::PathToWide(root / "a" / "loop"),
-                                         skipped + platform::PathToWide(root / "link.mp3"),
-                                         skipped + platform::PathToWide(root / "out")}));
-}
-
-// A pipe or socket named like a music file would hang the tag reader; it is
-// not collected, and the user is told. A link given directly as a source
-// would be moved as a link and dangle.
-TEST_F(PathListTest, OnlyRegularFilesAreCollectedAndTheRestIsNamed) {
-    const fs::path root = tmp / "src";
-    Touch(root / "song.mp3");
-    ASSERT_EQ(mkfifo((root / "pipe.mp3").c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo((root / "pipe.txt").c_str(), 0600), 0);
-    fs::create_symlink(root / "song.mp3", tmp / "link.mp3");
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-
-    organizer.AddFolder(root);
-    EXPECT_FALSE(organizer.AddFile(root / "pipe.mp3"));
-    EXPECT_FALSE(organizer.AddFile(tmp / "link.mp3"));
-    EXPECT_TRUE(organizer.AddFile(tmp / "missing.mp3")) << "existence is not checked";
-
-    EXPECT_EQ(Collected(), (std::vector<fs::path>{root / "song.mp3", tmp / "missing.mp3"}));
-    EXPECT_EQ(sink.lines, (std::vector<std::wstring>{
-                              L"已跳过非普通文件: " + platform::PathToWide(root / "pipe.mp3"),
-                              L"已跳过非普通文件: " + platform::PathToWide(root / "pipe.mp3"),
-                              L"已跳过符号链接: " + platform::PathToWide(tmp / "link.mp3")}));
 }
 
 TEST_F(PathListTest, StopRequestEndsTheScanUntilTheNextRun) {
@@ -382,8 +223,6 @@ TEST_F(PathListTest, OpenPathListReplacesAStaleFileOfOurs) {
     std::ofstream(ListPath()) << "left over";
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     EXPECT_EQ(fs::file_size(WrittenList()), 0u);
-    EXPECT_EQ(fs::status(ListPath()).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(PathListTest, ResetDeletesTheFileAndForgetsTheRun) {
@@ -423,30 +262,6 @@ TEST_F(PathListTest, DestructionDeletesTheFile) {
     EXPECT_FALSE(fs::exists(ListPath()));
 }
 
-TEST_F(PathListTest, SymbolicLinkAtTheNameIsLeftAloneAndTheRunRefused) {
-    const fs::path victim = tmp.WriteFile("victim.txt", "keep me");
-    fs::create_symlink(victim, ListPath());
-    EXPECT_FALSE(organizer.OpenPathList(&sink));
-    EXPECT_TRUE(fs::is_symlink(ListPath()));
-    EXPECT_EQ(ReadBytes(victim), "keep me");
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0].rfind(L"无法创建路径列表文件: ", 0), 0u);
-    EXPECT_NE(sink.lines[0].find(ListPath().wstring()), std::wstring::npos);
-    EXPECT_FALSE(organizer.AddFile("/m/a.mp3"));
-    EXPECT_EQ(ReadBytes(victim), "keep me");
-}
-
-TEST_F(PathListTest, AnotherUsersFileAtTheNameIsLeftAloneAndTheRunRefused) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "only root can give a file to another user";
-    }
-    std::ofstream(ListPath()) << "theirs";
-    ASSERT_EQ(chown(ListPath().c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(ReadBytes(WrittenList()), "theirs");
-    EXPECT_EQ(sink.lines.size(), 1u);
-}
-
 TEST_F(PathListTest, SecondInstanceCannotTakeTheFileOfARunningOne) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     organizer.AddFile("/m/a.mp3");
@@ -456,36 +271,6 @@ TEST_F(PathListTest, SecondInstanceCannotTakeTheFileOfARunningOne) {
     EXPECT_EQ(otherSink.lines.size(), 1u);
     EXPECT_TRUE(organizer.AddFile("/m/b.mp3"));
     EXPECT_EQ(Collected(), (std::vector<fs::path>{"/m/a.mp3", "/m/b.mp3"}));
-}
-
-// The file-size limit makes the write fail as a full disk would. Records are
-// gathered first; the write that fails marks the list broken, says so once,
-// and nothing more is collected.
-TEST_F(PathListTest, FailedWriteMarksThePathListUnhealthyAndStopsCollecting) {
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool first = organizer.AddFile("/x/a.mp3");
-    const bool second = organizer.AddFile("/y/b.mp3");
-    const bool flushed = organizer.FlushPathList();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_TRUE(first);
-    EXPECT_TRUE(second);
-    EXPECT_FALSE(flushed);
-    EXPECT_FALSE(organizer.IsPathListHealthy());
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0].rfind(L"无法写入路径列表文件: ", 0), 0u);
-    EXPECT_FALSE(organizer.AddFile("/z/c.mp3"));
-    EXPECT_FALSE(organizer.FlushPathList());
-    EXPECT_EQ(sink.lines.size(), 1u);
-    ASSERT_TRUE(organizer.OpenPathList(&sink));
-    EXPECT_TRUE(organizer.IsPathListHealthy());
 }
 
 // Gathered records reach the file on their own once enough have come

@@ -3,6 +3,7 @@
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SecondVolume.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -71,7 +71,7 @@ TEST(CreateFolderTest, AnExistingFileCountsAsFound) {
 class MoveTracksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_tmpDirEnv.Set(m_dir.Path().string());
+        m_tmpDirEnv.SetPath(m_dir.Path());
         ASSERT_TRUE(m_organizer.OpenPathList(&m_sink));
         m_organizer.SetTargetFolder(m_target);
         m_organizer.SetFolderRule(L"Artist");
@@ -94,8 +94,8 @@ protected:
 
     TempDir m_dir;
     fs::path m_target = m_dir / "target";
-    fs::path m_other = m_target / "其他";
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    fs::path m_other = m_target / u8"其他";
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     RecordingSink m_sink;
     CTrackOrganizer m_organizer;
 };
@@ -130,7 +130,7 @@ TEST_F(MoveTracksTest, CollisionSendsTheSecondFileToTheOtherFolder) {
 TEST_F(MoveTracksTest, PresentNameTakenInTheOtherFolderTooLeavesTheFile) {
     const fs::path a = Source("a.mp3", "A");
     m_dir.WriteFile("target/Band/Band - Song.mp3", "existing");
-    m_dir.WriteFile("target/其他/a.mp3", "other existing");
+    m_dir.WriteFile(u8"target/其他/a.mp3", "other existing");
     Plan(a, m_target / "Band", L"Band - Song.mp3");
     m_organizer.MoveTracks();
     EXPECT_EQ(ReadAll(a), "A");
@@ -191,7 +191,7 @@ TEST_F(MoveTracksTest, NameClimbingOutOfTheTargetTakesTheFallback) {
 
 TEST_F(MoveTracksTest, FileAlreadyInPlaceStays) {
     const fs::path placed = m_dir.WriteFile("target/Band/Band - Song.mp3", "A");
-    const fs::path fallen = m_dir.WriteFile("target/其他/b.mp3", "B");
+    const fs::path fallen = m_dir.WriteFile(u8"target/其他/b.mp3", "B");
     Plan(placed, m_target / "Band", L"Band - Song.mp3");
     // A second sort of a collision that went to the other folder the first time.
     Plan(fallen, m_target / "Band", L"Band - Song.mp3");
@@ -244,19 +244,14 @@ TEST_F(MoveTracksTest, TraversalInTagsNeverLeavesTheTarget) {
     EXPECT_TRUE(fs::exists(m_target / "_etc_x" / "_etc_x" / "_etc_x - _etc_x.mp3"));
 }
 
-dev_t DeviceOf(const fs::path& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
-}
-
-TEST_F(MoveTracksTest, MovesAcrossFilesystems) {
-    if (!fs::is_directory("/dev/shm")) {
-        GTEST_SKIP() << "no /dev/shm to hold a second filesystem";
+// A move from another volume (another filesystem on POSIX), which the
+// system cannot rename and which must be copied and checked.
+TEST_F(MoveTracksTest, MovesAcrossVolumes) {
+    const std::optional<fs::path> volume = SecondVolume();
+    if (!volume) {
+        GTEST_SKIP() << "no second volume to move across";
     }
-    TempDir other("/dev/shm");
-    if (DeviceOf(other.Path()) == DeviceOf(m_dir.Path())) {
-        GTEST_SKIP() << "/dev/shm and the temporary folder are on the same filesystem";
-    }
+    TempDir other(*volume);
     const std::string body(100000, 'z');
     const fs::path a = other.WriteFile("a.mp3", MakeTaggedMp3("Song", "Band", "", body));
     ASSERT_TRUE(m_organizer.MakeTrackEntry(a));

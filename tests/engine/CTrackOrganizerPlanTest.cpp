@@ -1,10 +1,12 @@
 #include "engine/CLogSink.h"
 #include "engine/CTrackOrganizer.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,6 +16,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// A name that only an exact round trip through the path list finds again
+// (defined beside this file for each system).
+fs::path UnusualName();
 
 namespace {
 
@@ -29,6 +35,8 @@ struct FileNameCase {
     TagFields fields;
     std::wstring source;
     std::wstring expected;
+    // The expectation holds where a leading dot hides a name (POSIX).
+    bool onlyWhereDotHides = false;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -40,6 +48,9 @@ class MakeFileNameTest : public ::testing::TestWithParam<FileNameCase> {};
 
 TEST_P(MakeFileNameTest, SubstitutesPlaceholders) {
     const FileNameCase& c = GetParam();
+    if (c.onlyWhereDotHides && !platform::LeadingDotHidesName()) {
+        GTEST_SKIP() << "a leading dot hides no name on this system";
+    }
     CTrackOrganizer organizer;
     organizer.SetRenameRule(c.rule);
     EXPECT_EQ(organizer.MakeFileName(platform::WideToPath(c.source), c.fields), c.expected)
@@ -81,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"parent folder as a value", L"%Title", Fields(L"..", L""), L"/in/x.mp3",
                      L"__.mp3"},
         FileNameCase{"climbing value", L"%Title", Fields(L"../../x", L""), L"/in/x.mp3",
-                     L"_._.._x.mp3"},
+                     L"_._.._x.mp3", true},
         FileNameCase{"dots after text stay", L"%Title", Fields(L"And...", L""), L"/in/x.mp3",
                      L"And....mp3"},
         FileNameCase{"leading dot of a value", L"%Title", Fields(L".hack//Sign", L""), L"/in/x.mp3",
-                     L"_hack__Sign.mp3"},
+                     L"_hack__Sign.mp3", true},
         FileNameCase{"leading dot of the whole name", L".%Title", Fields(L"Song", L""),
-                     L"/in/x.mp3", L"_Song.mp3"},
+                     L"/in/x.mp3", L"_Song.mp3", true},
         FileNameCase{"dot inside the name stays", L"%Artist - %Title",
-                     Fields(L".. Window", L"Band"), L"/in/x.mp3", L"Band - _. Window.mp3"},
+                     Fields(L".. Window", L"Band"), L"/in/x.mp3", L"Band - _. Window.mp3", true},
         FileNameCase{"control characters", L"%Artist - %Title",
                      Fields(L"Line\nFeed\tTab", std::wstring(L"Nul\0Del\x7F\x85", 9)), L"/in/x.mp3",
                      L"Nul_Del__ - Line_Feed_Tab.mp3"},
@@ -104,6 +115,7 @@ struct FolderCase {
     std::wstring target;
     TagFields fields;
     std::wstring expected;
+    bool onlyWhereDotHides = false;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -115,10 +127,17 @@ class MakeFolderPathTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(MakeFolderPathTest, BuildsLevelsBelowTheTarget) {
     const FolderCase& c = GetParam();
+    if (c.onlyWhereDotHides && !platform::LeadingDotHidesName()) {
+        GTEST_SKIP() << "a leading dot hides no name on this system";
+    }
     CTrackOrganizer organizer;
     organizer.SetFolderRule(c.rule);
     organizer.SetTargetFolder(platform::WideToPath(c.target));
-    EXPECT_EQ(platform::PathToWide(organizer.MakeFolderPath(c.fields)), c.expected) << c.what;
+    // Windows joins with "\\"; the table is written with "/" for every system.
+    std::wstring made = platform::PathToWide(organizer.MakeFolderPath(c.fields));
+    std::replace(made.begin(), made.end(), static_cast<wchar_t>(fs::path::preferred_separator),
+                 L'/');
+    EXPECT_EQ(made, c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,9 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"parent folder", L"Artist", L"/music", Fields(L"", L".."), L"/music/__"},
         FolderCase{"current folder", L"Artist|Album", L"/music", Fields(L"", L".", L"..."),
                    L"/music/_/___"},
-        FolderCase{"climbing value", L"Artist", L"/music", Fields(L"", L"../x"), L"/music/_._x"},
+        FolderCase{"climbing value", L"Artist", L"/music", Fields(L"", L"../x"), L"/music/_._x",
+                   true},
         FolderCase{"leading dot", L"Artist|Album", L"/music", Fields(L"", L".hack", L".. Window"),
-                   L"/music/_hack/_. Window"},
+                   L"/music/_hack/_. Window", true},
         FolderCase{"line feed", L"Artist", L"/music", Fields(L"", L"Two\nLines"),
                    L"/music/Two_Lines"},
         FolderCase{"absolute value", L"Artist", L"/music", Fields(L"", L"/etc/x"),
@@ -185,7 +205,7 @@ std::string Id3v1WithTitle(const std::string& title) {
 class BuildTrackListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_tmpDirEnv.Set(m_dir.Path().string());
+        m_tmpDirEnv.SetPath(m_dir.Path());
         ASSERT_TRUE(m_organizer.OpenPathList(&m_sink));
         m_organizer.SetTargetFolder(m_dir / "out");
         m_organizer.SetFolderRule(L"Artist");
@@ -203,7 +223,7 @@ protected:
     }
 
     TempDir m_dir;
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     NullSink m_sink;
     CTrackOrganizer m_organizer;
 };
@@ -262,14 +282,13 @@ TEST_F(BuildTrackListTest, EmptyPathListGivesEmptyTrackList) {
     EXPECT_TRUE(m_organizer.IsPathListHealthy());
 }
 
-TEST_F(BuildTrackListTest, LongAndUndecodablePathsAreReadWhole) {
+TEST_F(BuildTrackListTest, LongAndUnusualPathsAreReadWhole) {
     fs::path deep = "in";
     for (int i = 0; i < 6; ++i) {
         deep /= std::string(60, static_cast<char>('a' + i));
     }
     const fs::path longPath = m_dir.WriteFile(deep / "x.mp3", MakeTaggedMp3("Song", "Band", ""));
-    const fs::path oddName =
-        m_dir.WriteFile("in/\xff\xfe name.mp3", MakeTaggedMp3("Song", "Band", ""));
+    const fs::path oddName = m_dir.WriteFile(UnusualName(), MakeTaggedMp3("Song", "Band", ""));
     ASSERT_GT(platform::PathToWide(longPath).size(), 260u);
     // Enough records to span several reads of the file.
     for (int i = 0; i < 300; ++i) {

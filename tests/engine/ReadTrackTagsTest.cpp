@@ -1,4 +1,5 @@
 #include "engine/TrackTags.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/Id3Bytes.h"
 
@@ -12,7 +13,11 @@ namespace {
 using namespace id3bytes;
 
 // Detection is what users get when they set nothing.
-const bool kDetecting = unsetenv("TUNEBRISK_CODEPAGE") == 0;
+const bool kDetecting = [] {
+    static const ScopedEnv codePage{"TUNEBRISK_CODEPAGE"};
+    codePage.Unset();
+    return true;
+}();
 
 const std::string kAudio(300, '\x55');
 

@@ -23,10 +23,17 @@ void PrintTo(const CodecCase& c, std::ostream* os) {
     *os << c.label;
 }
 
+// Wide text of the given code points: one unit each where wchar_t holds
+// UTF-32, a surrogate pair above U+FFFF where it holds UTF-16 (Windows).
 std::wstring Wide(std::initializer_list<char32_t> code) {
     std::wstring out;
     for (char32_t c : code) {
-        out.push_back(static_cast<wchar_t>(c));
+        if (sizeof(wchar_t) == 2 && c > 0xFFFF) {
+            out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+        }
     }
     return out;
 }
@@ -88,8 +95,11 @@ TEST(TextCodec, SurrogatesThatAreNoByteEscapeBecomeReplacementCharacter) {
     const std::string replacement = "\xef\xbf\xbd";
     EXPECT_EQ(WideToUtf8(Wide({0xD800})), replacement);
     EXPECT_EQ(WideToUtf8(Wide({0xDC7F})), replacement);
-    EXPECT_EQ(WideToUtf8(Wide({'a', 0xDBFF, 0xDFFF, 'b'})), "a" + replacement + replacement + "b");
-    EXPECT_EQ(WideToUtf8(Wide({0x110000})), replacement);
+    EXPECT_EQ(WideToUtf8(Wide({'a', 0xDFFF, 0xDBFF, 'b'})), "a" + replacement + replacement + "b");
+    // Only a wchar_t of 32 bits can hold a value above Unicode at all.
+    if constexpr (sizeof(wchar_t) == 4) {
+        EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0x110000))), replacement);
+    }
 }
 
 TEST(TextCodec, LoneUtf16SurrogatesStayAsTheyAre) {

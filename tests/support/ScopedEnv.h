@@ -1,11 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 // Remembers an environment variable and puts its old value back (or removes
-// it again) when the object goes away, so that a test can point TMPDIR at its
-// own folder without touching the next test.
+// it again) when the object goes away, so that a test can point the
+// temporary folder at its own folder without touching the next test.
 class ScopedEnv {
 public:
     explicit ScopedEnv(std::string name);
@@ -13,9 +14,15 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
+    // The value is UTF-8 text; a path is given as its UTF-8 form.
     void Set(const std::string& value) const;
+    void SetPath(const std::filesystem::path& value) const;
+    void Unset() const;
 
 private:
     std::string m_name;
     std::optional<std::string> m_saved;
 };
+
+// The variable through which the system's temporary folder is chosen.
+extern const char* const kTempFolderVariable;

@@ -1,7 +1,7 @@
 #include "tests/support/TempDir.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -10,12 +10,24 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() : TempDir(fs::temp_directory_path()) {}
 
+// A random name made new with create_directory, which fails when the name is
+// taken, works the same on every system.
 TempDir::TempDir(const fs::path& parent) {
-    std::string pattern = (parent / "tunebrisk-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder below " + parent.string());
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    constexpr int kAttempts = 100;
+    for (int i = 0; i < kAttempts; ++i) {
+        const fs::path candidate =
+            parent / ("tunebrisk-test-" + std::to_string(random() % 1000000000));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            m_path = candidate;
+            return;
+        }
+        if (ec) {
+            break;
+        }
     }
-    m_path = pattern;
+    throw std::runtime_error("cannot make a temporary folder below the given folder");
 }
 
 TempDir::~TempDir() {

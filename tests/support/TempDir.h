@@ -17,7 +17,8 @@ public:
     std::filesystem::path operator/(const std::filesystem::path& rel) const { return m_path / rel; }
 
     // Writes a file (creating its folders) and returns its full path.
-    std::filesystem::path WriteFile(const std::filesystem::path& rel, std::string_view content) const;
+    std::filesystem::path WriteFile(const std::filesystem::path& rel,
+                                    std::string_view content) const;
     std::filesystem::path MakeFolder(const std::filesystem::path& rel) const;
 
 private:

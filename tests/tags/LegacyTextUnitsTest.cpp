@@ -1,5 +1,6 @@
 #include "tags/LegacyTextUnits.h"
 
+#include "platform/LegacyCodePage.h"
 #include "tests/tags/Id3Bytes.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(Encodings, DecodeByTablesTest,
 
 TEST(DecodeByTablesTest, LeavesTheFourByteFormOfGb18030ToThePlatform) {
     EXPECT_FALSE(tags::DecodeByTables(LegacyEncoding::Gb18030, AsSpan("a\x81\x30\x81\x30")));
+    // Wine has no GB18030 code page (54936) and decodes with GBK instead,
+    // which has no four-byte form; Windows and iconv have it.
+    if (platform::DecodeCodePageText("\x81\x30\x81\x30", "GB18030") != L"\u0080") {
+        GTEST_SKIP() << "this system has no decoder for the four-byte form of GB18030";
+    }
     EXPECT_EQ(tags::DecodeLegacy(AsSpan("a\x81\x30\x81\x30"), LegacyEncoding::Gb18030), L"a\u0080");
 }
 

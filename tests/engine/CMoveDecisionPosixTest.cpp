@@ -1,6 +1,5 @@
-#include "engine/CMoveDecision.h"
-
 #include "engine/CLogSink.h"
+#include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
 #include "engine/CSimulatedTargetFileSystem.h"
 #include "engine/CTrackOrganizer.h"
@@ -167,7 +166,7 @@ const std::vector<Tree>& Trees() {
 class DryRunMatchesRealRun : public ::testing::TestWithParam<Tree> {
 protected:
     void SetUp() override {
-        m_tmpDirEnv.Set(m_dir.Path().string());
+        m_tmpDirEnv.SetPath(m_dir.Path());
         GetParam().make(m_dir);
         ASSERT_TRUE(m_organizer.OpenPathList(&m_sink));
         m_organizer.SetTargetFolder(m_dir / GetParam().target);
@@ -185,7 +184,7 @@ protected:
     }
 
     TempDir m_dir;
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     RecordingSink m_sink;
     CTrackOrganizer m_organizer;
 };
@@ -224,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, DryRunMatchesRealRun, ::testing::ValuesIn(Trees(
 // where the file really is.
 class MoveDecisionTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_tmpDirEnv.Set(m_dir.Path().string()); }
+    void SetUp() override { m_tmpDirEnv.SetPath(m_dir.Path()); }
 
     std::vector<Step> Sort(const std::vector<fs::path>& files) {
         EXPECT_TRUE(m_organizer.OpenPathList(&m_sink));
@@ -243,7 +242,7 @@ protected:
     TempDir m_dir;
     fs::path m_target = m_dir / "target";
     fs::path m_other = m_target / "其他";
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     RecordingSink m_sink;
     CTrackOrganizer m_organizer;
 };

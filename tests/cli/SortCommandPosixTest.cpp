@@ -36,7 +36,7 @@ struct CliResult {
 
 class SortCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_tmpDirEnv.Set(m_tmp.Path().string()); }
+    void SetUp() override { m_tmpDirEnv.SetPath(m_tmp.Path()); }
 
     CliResult Run(const std::vector<std::string>& args) {
         CliResult result;
@@ -66,7 +66,7 @@ protected:
     TempDir m_dir;
     TempDir m_tmp;
     fs::path m_target = m_dir / "target";
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
 };
 
 struct BadArguments {

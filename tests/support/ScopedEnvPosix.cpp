@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+const char* const kTempFolderVariable = "TMPDIR";
+
 ScopedEnv::ScopedEnv(std::string name) : m_name(std::move(name)) {
     if (const char* old = std::getenv(m_name.c_str())) {
         m_saved = old;
@@ -19,4 +21,12 @@ ScopedEnv::~ScopedEnv() {
 
 void ScopedEnv::Set(const std::string& value) const {
     setenv(m_name.c_str(), value.c_str(), 1);
+}
+
+void ScopedEnv::SetPath(const std::filesystem::path& value) const {
+    Set(value.native());
+}
+
+void ScopedEnv::Unset() const {
+    unsetenv(m_name.c_str());
 }

@@ -1,5 +1,4 @@
 #include "platform/CFolder.h"
-
 #include "platform/CReadOnlyFile.h"
 #include "tests/support/TempDir.h"
 

@@ -47,7 +47,7 @@ struct CliResult {
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_tmpDirEnv.Set(m_tmp.Path().string()); }
+    void SetUp() override { m_tmpDirEnv.SetPath(m_tmp.Path()); }
 
     CliResult Run(const std::vector<std::string>& args, const fs::path& outFile = {}) {
         CliResult result;
@@ -103,7 +103,7 @@ protected:
     TempDir m_dir;
     TempDir m_tmp;
     fs::path m_target = m_dir / "target";
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
     std::map<fs::path, std::string> m_contents;
 };
 

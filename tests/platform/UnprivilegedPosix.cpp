@@ -1,4 +1,4 @@
-#include "tests/platform/Unprivileged.h"
+#include "tests/platform/UnprivilegedPosix.h"
 
 #include <grp.h>
 #include <sys/wait.h>

@@ -1,6 +1,5 @@
-#include "platform/PathText.h"
-
 #include "platform/FolderSearch.h"
+#include "platform/PathText.h"
 #include "platform/TempFolder.h"
 #include "platform/TextCodec.h"
 #include "tests/support/ScopedEnv.h"

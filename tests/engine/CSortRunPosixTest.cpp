@@ -1,0 +1,29 @@
+#include "tests/engine/SortRunFixture.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using sortrun::SortRunTest;
+
+// A pipe named like a music file once made the run wait forever for a
+// writer, before anything was moved.
+TEST_F(SortRunTest, PipeNamedLikeMusicNeverHoldsTheRunUp) {
+    const fs::path in = MakeSmallTree();
+    ASSERT_EQ(mkfifo((in / "stuck.mp3").c_str(), 0600), 0);
+    m_page.sources = {{in, true}, {in / "stuck.mp3", false}};
+    Run();
+    EXPECT_EQ(m_outcome, SortOutcome::Finished);
+    EXPECT_EQ(m_page.log.at(0), L"开始整理指定文件");
+    EXPECT_EQ(std::count(m_page.log.begin(), m_page.log.end(),
+                         L"已跳过非普通文件: " + platform::PathToWide(in / "stuck.mp3")),
+              2);
+    EXPECT_NE(std::find(m_page.log.begin(), m_page.log.end(), L"音乐文件数:4"), m_page.log.end());
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+    EXPECT_TRUE(fs::exists(in / "stuck.mp3"));
+}
+
+} // namespace
