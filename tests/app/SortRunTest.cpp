@@ -29,13 +29,6 @@ QString Text(const fs::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // A whole sort driven through the desktop program's windows.
 class GuiSortRun : public testing::Test {
 protected:

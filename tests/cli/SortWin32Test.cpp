@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A path as the console front end prints it when its output is redirected.
 std::string Utf8(const fs::path& path) {
     return platform::WideToUtf8(path.native());

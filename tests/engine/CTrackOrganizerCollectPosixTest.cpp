@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using pathlist::PathListTest;
-using pathlist::ReadBytes;
 using pathlist::ReadUnits;
 using pathlist::Touch;
 
@@ -112,12 +111,12 @@ TEST_F(PathListTest, SymbolicLinkAtTheNameIsLeftAloneAndTheRunRefused) {
     fs::create_symlink(victim, ListPath());
     EXPECT_FALSE(organizer.OpenPathList(&sink));
     EXPECT_TRUE(fs::is_symlink(ListPath()));
-    EXPECT_EQ(ReadBytes(victim), "keep me");
+    EXPECT_EQ(ReadAll(victim), "keep me");
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0].rfind(L"无法创建路径列表文件: ", 0), 0u);
     EXPECT_NE(sink.lines[0].find(ListPath().wstring()), std::wstring::npos);
     EXPECT_FALSE(organizer.AddFile("/m/a.mp3"));
-    EXPECT_EQ(ReadBytes(victim), "keep me");
+    EXPECT_EQ(ReadAll(victim), "keep me");
 }
 
 TEST_F(PathListTest, AnotherUsersFileAtTheNameIsLeftAloneAndTheRunRefused) {
@@ -127,7 +126,7 @@ TEST_F(PathListTest, AnotherUsersFileAtTheNameIsLeftAloneAndTheRunRefused) {
     std::ofstream(ListPath()) << "theirs";
     ASSERT_EQ(chown(ListPath().c_str(), 65534, 65534), 0);
     EXPECT_FALSE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(ReadBytes(WrittenList()), "theirs");
+    EXPECT_EQ(ReadAll(WrittenList()), "theirs");
     EXPECT_EQ(sink.lines.size(), 1u);
 }
 

@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using pathlist::PathListTest;
-using pathlist::ReadBytes;
 using pathlist::ReadUnits;
 using pathlist::RecordingSink;
 using pathlist::Touch;
@@ -91,7 +90,7 @@ TEST_F(PathListTest, TwoPathsGiveTheExactBytes) {
     const std::string expected("/\0x\0/\0a\0.\0m\0p\0\x33\0\n\0"
                                "/\0y\0/\0b\0.\0m\0p\0\x33\0\n\0",
                                36);
-    EXPECT_EQ(ReadBytes(WrittenList()), expected);
+    EXPECT_EQ(ReadAll(WrittenList()), expected);
     EXPECT_EQ(organizer.GetFileCount(), 2);
     EXPECT_EQ(organizer.GetPathListPath(), ListPath());
     EXPECT_TRUE(sink.lines.empty());

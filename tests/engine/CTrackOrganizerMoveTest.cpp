@@ -44,11 +44,6 @@ std::wstring Failed(const fs::path& source) {
     return L"移动文件 \"" + W(source) + L"\" 失败";
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(CreateFolderTest, CreatesAtMostTwoLevels) {
     TempDir dir;
     EXPECT_TRUE(CTrackOrganizer::CreateFolder(dir.Path()));

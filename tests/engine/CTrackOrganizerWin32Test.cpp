@@ -167,9 +167,9 @@ TEST(MoveTracksWin32, NamesThatDifferOnlyInCase) {
                                   L"\" \u6210\u529f",
                               moved + other.native() + L"\" \u5230 \"" +
                                   (target / L"\u5176\u4ed6").native() + L"\" \u6210\u529f"}));
-    EXPECT_EQ(pathlist::ReadBytes(target / "Band" / "Band - Song.mp3"), "A");
-    EXPECT_EQ(pathlist::ReadBytes(taken), "C");
-    EXPECT_EQ(pathlist::ReadBytes(target / L"\u5176\u4ed6" / "b.mp3"), "B");
+    EXPECT_EQ(ReadAll(target / "Band" / "Band - Song.mp3"), "A");
+    EXPECT_EQ(ReadAll(taken), "C");
+    EXPECT_EQ(ReadAll(target / L"\u5176\u4ed6" / "b.mp3"), "B");
 }
 
 } // namespace

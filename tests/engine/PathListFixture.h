@@ -25,13 +25,8 @@ public:
     std::vector<std::wstring> lines;
 };
 
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 inline std::u16string ReadUnits(const fs::path& path) {
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadAll(path);
     std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |

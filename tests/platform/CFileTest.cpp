@@ -20,11 +20,6 @@ std::span<const std::byte> Bytes(std::string_view text) {
     return std::as_bytes(std::span<const char>(text.data(), text.size()));
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string ReadBack(CFile& file) {
     std::string out;
     std::array<std::byte, 5> chunk{};

@@ -20,11 +20,6 @@ namespace {
 using platform::CFolder;
 using platform::EntryKind;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 CFolder OpenFolder(const fs::path& path) {
     CFolder folder;
     bool created = false;

@@ -12,11 +12,6 @@ namespace {
 
 using platform::MoveFileNoReplace;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(MoveFileNoReplace, MovesTheFileToItsNewName) {
     TempDir dir;
     const fs::path from = dir.WriteFile("src/a.mp3", "music");

@@ -1,6 +1,7 @@
 #include "tests/support/TempDir.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -56,4 +57,9 @@ fs::path TempDir::MakeFolder(const fs::path& rel) const {
     fs::path full = m_path / rel;
     fs::create_directories(full);
     return full;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

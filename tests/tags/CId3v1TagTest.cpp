@@ -2,6 +2,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/tags/Id3Bytes.h"
+#include "tests/tags/TagReadTest.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -50,31 +51,10 @@ struct V1Case {
     *os << c.name;
 }
 
-std::string PrintName(const ::testing::TestParamInfo<V1Case>& info) {
-    return info.param.name;
-}
+class CId3v1TagTest : public TagReadTest<CId3v1Tag, V1Case> {};
 
-class CId3v1TagTest : public ::testing::TestWithParam<V1Case> {
-protected:
-    static void ExpectFields(const CId3v1Tag& tag, const V1Case& c) {
-        EXPECT_EQ(tag.GetTitle(), c.title);
-        EXPECT_EQ(tag.GetArtist(), c.artist);
-        EXPECT_EQ(tag.GetAlbum(), c.album);
-        EXPECT_EQ(tag.GetYear(), c.year);
-        EXPECT_EQ(tag.GetComment(), c.comment);
-    }
-    TempDir m_dir;
-};
-
-// Each case is read from a file and from memory; both must agree.
 TEST_P(CId3v1TagTest, ReadsTheLast128Bytes) {
-    const V1Case& c = GetParam();
-    CId3v1Tag fromFile;
-    EXPECT_EQ(fromFile.Read(m_dir.WriteFile("track.mp3", c.file)), c.result);
-    ExpectFields(fromFile, c);
-    CId3v1Tag fromMemory;
-    EXPECT_EQ(fromMemory.ReadBuffer(AsSpan(c.file)), c.result);
-    ExpectFields(fromMemory, c);
+    ExpectTheCaseFromFileAndMemory();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         V1Case{"MarkerOneByteEarly", kAudio + V1Block("Song") + "x", 1, L""},
         V1Case{"ShorterThanATag", "TAG" + std::string(100, 'a'), 1, L""},
         V1Case{"EmptyFile", "", 1, L""}),
-    PrintName);
+    CaseName<V1Case>);
 
 TEST(CId3v1TagFileTest, MissingFileOrFolderCannotBeOpened) {
     TempDir dir;

@@ -3,6 +3,7 @@
 #include "tags/FrameInflate.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/Id3Bytes.h"
+#include "tests/tags/TagReadTest.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -68,31 +69,10 @@ struct V2Case {
     *os << c.name;
 }
 
-std::string PrintName(const ::testing::TestParamInfo<V2Case>& info) {
-    return info.param.name;
-}
+class CId3v2TagTest : public TagReadTest<CId3v2Tag, V2Case> {};
 
-class CId3v2TagTest : public ::testing::TestWithParam<V2Case> {
-protected:
-    static void ExpectFields(const CId3v2Tag& tag, const V2Case& c) {
-        EXPECT_EQ(tag.GetTitle(), c.title);
-        EXPECT_EQ(tag.GetArtist(), c.artist);
-        EXPECT_EQ(tag.GetAlbum(), c.album);
-        EXPECT_EQ(tag.GetComment(), c.comment);
-        EXPECT_EQ(tag.GetYear(), c.year);
-    }
-    TempDir m_dir;
-};
-
-// Each case is read from a file and from memory; both must agree.
 TEST_P(CId3v2TagTest, ReadsTheFiveFields) {
-    const V2Case& c = GetParam();
-    CId3v2Tag fromFile;
-    EXPECT_EQ(fromFile.Read(m_dir.WriteFile("track.mp3", c.file)), c.result);
-    ExpectFields(fromFile, c);
-    CId3v2Tag fromMemory;
-    EXPECT_EQ(fromMemory.ReadBuffer(AsSpan(c.file)), c.result);
-    ExpectFields(fromMemory, c);
+    ExpectTheCaseFromFileAndMemory();
 }
 
 const std::string kFiveFrames23NoComment =
@@ -136,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         V2Case{"NoId3AtStart", kAudio + Tag(3, Frame23("TIT2", Text("Song"))), 1, L""},
         V2Case{"LowerCaseMagic", "id3" + Tag(3, Frame23("TIT2", Text("Song"))).substr(3), 1, L""},
         V2Case{"HeaderCutShort", "ID3\x03"s, 1, L""}),
-    PrintName);
+    CaseName<V2Case>);
 
 INSTANTIATE_TEST_SUITE_P(
     TextAndFields, CId3v2TagTest,
@@ -193,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                L"", L""},
         V2Case{"DateWithoutFourDigits", Tag(4, Frame24("TDRC", Text("11-05"))), 2, L"", L"", L"",
                L"", L""}),
-    PrintName);
+    CaseName<V2Case>);
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, CId3v2TagTest,
@@ -219,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         V2Case{"DamagedCompressedFrameIsAbsent",
                Tag(3, Frame23("TIT2", "\0\0\0\x10xyz"s, 0x0080) + Frame23("TIT2", Text("Plain"))),
                2, L"Plain"}),
-    PrintName);
+    CaseName<V2Case>);
 
 const std::string kLongText(kMaxInflatedFrame - 1, 'x');
 const std::string kBeyondCap(kMaxInflatedFrame, 'x');
@@ -266,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                Tag(3, Frame23("TIT2", Compressed23(Text(kBeyondCap.c_str())), 0x0080) +
                           Frame23("TPE1", Text("After"))),
                2, L"", L"After"}),
-    PrintName);
+    CaseName<V2Case>);
 
 INSTANTIATE_TEST_SUITE_P(
     GroupsAndEncryption, CId3v2TagTest,
@@ -277,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         V2Case{"GroupedFrame23", Tag(3, Frame23("TIT2", "\x07" + Text("Grp"), 0x0020)), 2, L"Grp"},
         V2Case{"GroupedWithDataLength24",
                Tag(4, Frame24("TIT2", "\x07" + Synchsafe(4) + Text("Grp"), 0x0041)), 2, L"Grp"}),
-    PrintName);
+    CaseName<V2Case>);
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, CId3v2TagTest,
@@ -315,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                           Frame23("TYER", Text("1999"))),
                2, std::wstring(700, L't'), L"Art", std::wstring(400, L'a'), std::wstring(200, L'c'),
                L"1999"}),
-    PrintName);
+    CaseName<V2Case>);
 
 // Some writers (older iTunes among them) put plain 32-bit frame sizes into
 // ID3v2.4 tags. Read as synchsafe, such a size of 128 or more ends inside the
@@ -344,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                Tag(4, Frame24("TXXX", std::string(300, 'x') + "TIT2") +
                           Frame24("TIT2", Text("Right"))),
                2, L"Right"}),
-    PrintName);
+    CaseName<V2Case>);
 
 TEST(CId3v2TagFrameTextTest, GivesTheFirstKeptFrameOfAnIdCaseSensitively) {
     const std::string file =
