@@ -1,6 +1,7 @@
 #include "app/CTunebriskApp.h"
 
 #include "app/CTunebriskDlg.h"
+#include "ui/CFocusOnShow.h"
 
 CTunebriskApp::CTunebriskApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -13,6 +14,8 @@ bool CTunebriskApp::InitInstance() {
     // Hiding the main window for the wizard must not end the program; only
     // the end of the main window's run does.
     setQuitOnLastWindowClosed(false);
+    // Every window takes the keyboard when it is shown, whoever shows it.
+    CFocusOnShow focus(nullptr);
     CTunebriskDlg dialog;
     dialog.DoModal();
     return false;

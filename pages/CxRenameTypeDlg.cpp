@@ -5,10 +5,13 @@
 #include "ui/CDialogBuilder.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -16,6 +19,10 @@ namespace {
 constexpr int kRuleEdit = 1020;
 constexpr int kRuleList = 1021;
 constexpr int kAdd = 1019;
+
+const QString kEmptyRule = QStringLiteral("不能添加空规则");
+const QString kBadRule = QStringLiteral("重命名规则不正确");
+const QString kAdded = QStringLiteral("添加成功");
 
 } // namespace
 
@@ -39,8 +46,11 @@ void CxRenameTypeDlg::OnInitDialog() {
     // The status bar takes the bottom edge of the client area, below the controls.
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    m_statusBar->setAccessibleName(CStringTable::Load(ResourceId::RuleStatusString));
-    ShowStatus(CStringTable::Load(ResourceId::RuleStatusString));
+    m_statusPane = new QLabel(m_statusBar);
+    m_statusBar->addWidget(m_statusPane);
+    const QString start = CStringTable::Load(ResourceId::RuleStatusString);
+    SizeStatusPane({start, kEmptyRule, kBadRule, kAdded});
+    ShowStatus(start);
     const int barHeight = m_statusBar->sizeHint().height();
     m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
 }
@@ -57,25 +67,38 @@ bool CxRenameTypeDlg::IsValidRule(const QString& rule) {
     return false;
 }
 
+void CxRenameTypeDlg::SizeStatusPane(const QStringList& texts) {
+    // The pane is as wide as the longest of its texts, so that none is cut
+    // short, whatever font the desktop gives it.
+    const QFontMetrics metrics(m_statusPane->font());
+    int widest = 0;
+    for (const QString& text : texts) {
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    const QMargins margins = m_statusPane->contentsMargins();
+    m_statusPane->setMinimumWidth(widest + margins.left() + margins.right() +
+                                  2 * m_statusPane->margin() + 2 * m_statusPane->frameWidth());
+}
+
 void CxRenameTypeDlg::ShowStatus(const QString& text) {
-    m_statusBar->showMessage(text);
+    m_statusPane->setText(text);
     m_statusBar->setAccessibleName(text);
 }
 
 void CxRenameTypeDlg::OnAdd() {
     m_strRule = m_ruleEdit ? m_ruleEdit->text() : QString();
     if (m_strRule.isEmpty()) {
-        ShowStatus(QStringLiteral("不能添加空规则"));
+        ShowStatus(kEmptyRule);
         return;
     }
     if (!IsValidRule(m_strRule)) {
-        ShowStatus(QStringLiteral("重命名规则不正确"));
+        ShowStatus(kBadRule);
         return;
     }
     if (m_ruleList) {
         m_ruleList->addItem(m_strRule);
     }
-    ShowStatus(QStringLiteral("添加成功"));
+    ShowStatus(kAdded);
 }
 
 void CxRenameTypeDlg::accept() {

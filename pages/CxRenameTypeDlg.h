@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QStatusBar;
@@ -30,6 +32,8 @@ public:
     void accept() override;
 
     QStatusBar* GetStatusBar() const { return m_statusBar; }
+    // The status bar's one pane, which shows the result of the last "+".
+    QLabel* GetStatusPane() const { return m_statusPane; }
     QListWidget* GetRuleList() const { return m_ruleList; }
     QLineEdit* GetRuleEdit() const { return m_ruleEdit; }
 
@@ -37,10 +41,12 @@ public:
 
 private:
     void OnInitDialog();
+    void SizeStatusPane(const QStringList& texts);
     void ShowStatus(const QString& text);
 
     QComboBox& m_rules;
     QListWidget* m_ruleList = nullptr;
     QLineEdit* m_ruleEdit = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusPane = nullptr;
 };

@@ -228,13 +228,27 @@ bool CxThirdDlg::AskRemoveSources() {
 
 bool CxThirdDlg::AskOnUiThread() {
     FlushLog();
-    QMessageBox question(QMessageBox::Question, kApplicationTitle,
-                         QStringLiteral("删除来源文件夹？"), QMessageBox::Yes | QMessageBox::No,
-                         this);
-    m_question = &question;
-    const int answer = question.exec();
+    PrepareQuestion();
+    m_question = m_questionBox;
+    const int answer = m_questionBox->exec();
     m_question = nullptr;
     return answer == QMessageBox::Yes && !m_organizer.IsStopRequested();
+}
+
+void CxThirdDlg::PrepareQuestion() {
+    if (m_questionBox) {
+        return;
+    }
+    m_questionBox = new QMessageBox(QMessageBox::Question, kApplicationTitle,
+                                    QStringLiteral("删除来源文件夹？"),
+                                    QMessageBox::Yes | QMessageBox::No, this);
+}
+
+void CxThirdDlg::showEvent(QShowEvent* event) {
+    CStepPage::showEvent(event);
+    // Made once the page has been drawn, long before a user could press
+    // Start, so that neither the page's first frame nor a run waits for it.
+    QTimer::singleShot(0, this, &CxThirdDlg::PrepareQuestion);
 }
 
 void CxThirdDlg::OnSortDone() {

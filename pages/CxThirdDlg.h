@@ -69,18 +69,27 @@ public:
     void OnStart();
     void OnPrevious();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void StartWorker();
     void OnWorkerDone();
     // Takes the lines posted so far into the log list and keeps the newest in view.
     void FlushLog();
     bool AskOnUiThread();
+    // Makes the removal question's box once, hidden, for every run to reuse:
+    // building it looks up its icons in the desktop's icon theme, which takes
+    // tens of milliseconds that a run should not wait for.
+    void PrepareQuestion();
 
     CTrackOrganizer m_organizer;
     CLogModel* m_log = nullptr;
     QTableView* m_logList = nullptr;
     QTimer m_flushTimer;
     CUiThreadCall m_uiCall{*this};
+    QMessageBox* m_questionBox = nullptr;
+    // The question box while it is open, so that a stop can answer it.
     QMessageBox* m_question = nullptr;
     std::thread m_worker;
     SortOutcome m_outcome = SortOutcome::Finished;

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+// How long the run page is left on the screen before Start is pressed.
+constexpr int kSettleMs = 300;
 
 long ResidentKiB() {
     std::ifstream statm("/proc/self/statm");
@@ -52,13 +57,35 @@ int RunSort(const QString& source, const QString& target) {
             box->button(QMessageBox::No)->click();
         }
     });
+    // A user scrolling back through the log while it fills: a wheel step up
+    // every 50 ms, each handled, and the next batch brings the newest line
+    // back into view.
+    QTableView* list = page.GetLogList();
+    QTimer scroller;
+    QObject::connect(&scroller, &QTimer::timeout, [list] {
+        const QPointF at(list->viewport()->width() / 2.0, list->viewport()->height() / 2.0);
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    });
     QElapsedTimer run;
-    QTimer::singleShot(0, [&] {
+    auto press = [&] {
         sinceTick.start();
         probe.start(10);
+        scroller.start(50);
         run.start();
         page.GetButton(1015)->click();
+    };
+    // Start is pressed as a user would press it: once the page is on the
+    // screen and drawn, not while its first frame is still being made.
+    QTimer exposed;
+    QObject::connect(&exposed, &QTimer::timeout, [&] {
+        if (page.windowHandle() && page.windowHandle()->isExposed()) {
+            exposed.stop();
+            QTimer::singleShot(kSettleMs, press);
+        }
     });
+    exposed.start(1);
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {
         if (page.GetStartCaption() == CxThirdDlg::kNextCaption) {

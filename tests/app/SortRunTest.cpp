@@ -12,11 +12,17 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -187,11 +193,45 @@ TEST_F(GuiSortRun, StartRefusesEachMissingSettingInOrder) {
     EXPECT_FALSE(fs::exists(m_target));
 }
 
+// Ends the test program when a step that must end promptly has not ended
+// within a bound, so that a deadlock fails the test at once instead of
+// hanging it.
+class Watchdog {
+public:
+    Watchdog(std::chrono::milliseconds bound, const char* what)
+        : m_thread([this, bound, what] {
+              std::unique_lock lock(m_mutex);
+              if (!m_changed.wait_for(lock, bound, [this] { return m_finished; })) {
+                  std::fprintf(stderr, "%s did not end within %lld ms\n", what,
+                               static_cast<long long>(bound.count()));
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
 // Closing the program while a run goes on stops the run between two files;
 // every file is then whole, at its source or at its destination.
 class GuiSortRunClosing : public GuiSortRun {
 protected:
     static constexpr int kFiles = 3000;
+    // Far more than a stopped run needs to end between two files.
+    static constexpr std::chrono::milliseconds kStopBound{10000};
 
     void MakeLargeTree() {
         for (int i = 0; i < kFiles; ++i) {
@@ -202,6 +242,52 @@ protected:
             m_dir.WriteFile(name, bytes);
             m_files.push_back({m_dir / name, bytes, i});
         }
+    }
+
+    // When the given line reaches the log, closes the run page and then
+    // destroys the program's windows, as the program does when its main
+    // window's run ends. The worker is waiting for that line (a phase line)
+    // and is let go before the posted close is handled; each request it
+    // makes of this thread afterwards is queued behind the close, so it is
+    // never answered.
+    void CloseWhenLogged(const QString& line) {
+        QObject::connect(m_window.get(), &QDialog::finished, [this] { m_ended = true; });
+        QObject::connect(&RunPage().GetLog(), &QAbstractItemModel::rowsInserted, m_window.get(),
+                         [this, line](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last && !m_closing; ++row) {
+                                 m_closing = RunPage().GetLog().GetLine(row) == line;
+                             }
+                             if (m_closing) {
+                                 QMetaObject::invokeMethod(
+                                     qApp, [this] { CloseAndDestroy(); }, Qt::QueuedConnection);
+                             }
+                         });
+    }
+
+    void CloseAndDestroy() {
+        RunPage().close();
+        EXPECT_TRUE(m_ended);
+        Watchdog watchdog(kStopBound, "ending the program during a run");
+        m_window.reset();
+    }
+
+    // Waits, bounded, for the worker to end. A worker that never ends would
+    // make destroying the window wait for it for ever, so the window is then
+    // given up instead and the test fails at once.
+    bool WaitForTheWorker() {
+        if (QTest::qWaitFor([this] { return !RunPage().IsRunning(); },
+                            static_cast<int>(kStopBound.count()))) {
+            return true;
+        }
+        static_cast<void>(m_window.release());
+        return false;
+    }
+
+    // Presses Start and waits until the windows are gone.
+    void RunUntilClosed() {
+        RunPage().GetButton(1015)->click();
+        EXPECT_FALSE(RunPage().GetButton(1015)->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window; }, kRunTimeoutMs));
     }
 
     void ExpectNothingLostOrPartial() {
@@ -223,21 +309,36 @@ protected:
         int index;
     };
     std::vector<File> m_files;
+    bool m_closing = false;
+    bool m_ended = false;
 };
 
 TEST_F(GuiSortRunClosing, DuringTheMovesEndsTheProgramWithNothingLost) {
     MakeLargeTree();
     PrepareRun(m_dir / "in");
-    RunPage().GetButton(1015)->click();
-    EXPECT_FALSE(RunPage().GetButton(1015)->isEnabled());
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return RunPage().GetLog().GetLineCount() > 20; }, kRunTimeoutMs));
-    bool ended = false;
-    QObject::connect(m_window.get(), &QDialog::finished, [&ended] { ended = true; });
-    RunPage().close();
-    EXPECT_TRUE(ended);
-    m_window.reset();
+    // A question shown would be one asked after the stop; it is answered Yes
+    // so that such a fault would also remove the source folders.
+    MessageBoxAnswerer answers(QMessageBox::Yes);
+    CloseWhenLogged(QStringLiteral("开始整理。。。"));
+    RunUntilClosed();
+    EXPECT_TRUE(m_closing);
+    EXPECT_TRUE(answers.Seen().isEmpty());
     ExpectNothingLostOrPartial();
+    EXPECT_TRUE(fs::exists(m_dir / "in"));
+}
+
+TEST_F(GuiSortRunClosing, WhileTheWorkerWaitsForAPhaseLineEndsTheProgram) {
+    m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    m_files.push_back({m_dir / "in/a.mp3", MakeTaggedMp3("One", "Band", ""), 0});
+    PrepareRun(m_dir / "in");
+    // Right after the first phase line the worker asks for the second one,
+    // which the closing window never shows: the request must be let go.
+    CloseWhenLogged(QStringLiteral("开始整理指定文件"));
+    RunUntilClosed();
+    EXPECT_TRUE(m_closing);
+    EXPECT_TRUE(fs::exists(m_dir / "in/a.mp3"));
+    EXPECT_FALSE(fs::exists(m_target / "Band"));
+    EXPECT_FALSE(fs::exists(m_dir / "fileList8642.log"));
 }
 
 TEST_F(GuiSortRunClosing, WhileTheQuestionIsOpenAnswersNo) {
@@ -253,7 +354,7 @@ TEST_F(GuiSortRunClosing, WhileTheQuestionIsOpenAnswersNo) {
     });
     poll.start(5);
     RunPage().GetButton(1015)->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !RunPage().IsRunning(); }, kRunTimeoutMs));
+    ASSERT_TRUE(WaitForTheWorker()) << "the run did not end after the window was closed";
     EXPECT_TRUE(asked);
     EXPECT_EQ(RunPage().GetLastOutcome(), SortOutcome::Stopped);
     EXPECT_EQ(Log().back(), QStringLiteral("整理已中止"));

@@ -140,30 +140,14 @@ class Driver:
                 edit = node
                 break
         assert edit is not None, "the file dialog has no name field"
-        # Without a window manager the keyboard follows the pointer.
-        box = edit.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
-        self.atspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2,
-                                               "abs")
-        edit.queryComponent().grabFocus()
+        # The dialog took the keyboard when it was shown, with its name field
+        # focused: the Enter typed here reaches it once, wherever the pointer is.
+        self.wait("the name field to hold the focus",
+                  lambda: edit.getState().contains(self.atspi.STATE_FOCUSED) or None)
         edit.queryEditableText().setTextContents(path)
-        time.sleep(0.3)
-        # A key press can be lost while the dialog's completer opens; the
-        # user would press Enter again.
-        for _ in range(3):
-            self.atspi.Registry.generateKeyboardEvent(0xff0d, None, self.atspi.KEY_SYM)
-            try:
-                self.gone(dialog_title, timeout=3)
-                return
-            except AssertionError:
-                edit.queryComponent().grabFocus()
-        # Synthetic key presses on a server without a window manager are
-        # sometimes delivered to no window; the dialog's own button then
-        # accepts the typed path.
-        print("Enter was not delivered; pressing the dialog's Choose button", file=sys.stderr)
-        self.press(dialog, "Choose")
+        self.wait("the typed path", lambda: edit.queryText().getText(0, -1) == path or None)
+        self.atspi.Registry.generateKeyboardEvent(0xff0d, None, self.atspi.KEY_SYM)
         self.gone(dialog_title)
-        return
-
 
 
 def main():

@@ -1,6 +1,9 @@
 #include "pages/CxRenameTypeDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -54,7 +57,7 @@ protected:
         return rules;
     }
     static QString Status(const CxRenameTypeDlg& manager) {
-        return manager.GetStatusBar()->currentMessage();
+        return manager.GetStatusPane()->text();
     }
     static void Add(CxRenameTypeDlg& manager, const QString& rule) {
         manager.GetRuleEdit()->setText(rule);
@@ -92,6 +95,35 @@ TEST_F(RuleManager, PlusReportsEachOutcomeInTheStatusBar) {
     EXPECT_EQ(manager.GetStatusBar()->accessibleName(), QStringLiteral("添加成功"));
     // Nothing reaches the settings page before "确定".
     EXPECT_EQ(m_rules.count(), 3);
+}
+
+// Each text the pane shows fits in it whole: the starting text and the
+// message of each outcome of "+". The pane keeps one width for all of them.
+TEST_F(RuleManager, TheStatusPaneShowsEachTextWhole) {
+    CxRenameTypeDlg manager(&m_page, m_rules);
+    manager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&manager));
+    const QLabel* pane = manager.GetStatusPane();
+    const int width = pane->width();
+    const auto expectWhole = [&](const QString& expected) {
+        QApplication::processEvents();
+        EXPECT_EQ(pane->width(), width) << expected.toStdString();
+        EXPECT_EQ(pane->text(), expected);
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_GE(pane->contentsRect().width(),
+                  QFontMetrics(pane->font()).horizontalAdvance(expected))
+            << expected.toStdString();
+        // The pane lies inside the bar, and the bar inside the dialog.
+        EXPECT_LE(pane->geometry().right(), manager.GetStatusBar()->contentsRect().right());
+        EXPECT_LE(manager.GetStatusBar()->geometry().right(), manager.rect().right());
+    };
+    expectWhole(QStringLiteral("管理文件重命名方法"));
+    Add(manager, QString());
+    expectWhole(QStringLiteral("不能添加空规则"));
+    Add(manager, QStringLiteral("%title"));
+    expectWhole(QStringLiteral("重命名规则不正确"));
+    Add(manager, QStringLiteral("%Year"));
+    expectWhole(QStringLiteral("添加成功"));
 }
 
 TEST_F(RuleManager, OkReplacesTheListInOrderAndSelectsTheFirst) {
