@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -229,6 +230,40 @@ std::error_code Restore(int sourceFolder, const char* sourceName, int in) {
     return RenameNoReplaceAt(sourceFolder, name.c_str(), sourceFolder, sourceName);
 }
 
+// A read lease on the source is granted only while no one has it open for
+// writing, and whoever then opens it for writing waits until the lease is
+// let go. Held from the last check to the delete, it shuts out a writer that
+// opened the source before it was renamed aside. The break of a lease is
+// told by a signal; SIGURG, ignored unless a program asks for it, keeps the
+// default SIGIO from ending the process.
+class CReadLease {
+public:
+    enum class State { Held, WriterOpen, Unavailable };
+
+    explicit CReadLease(int fd) : m_fd(fd) {
+        if (fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            m_state = State::Held;
+        } else if (errno == EAGAIN) {
+            m_state = State::WriterOpen;
+        }
+    }
+    ~CReadLease() {
+        if (m_state == State::Held) {
+            fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        }
+    }
+    CReadLease(const CReadLease&) = delete;
+    CReadLease& operator=(const CReadLease&) = delete;
+
+    // Where the system grants no lease (a file of another user, a filesystem
+    // without leases) the checks around the delete stand alone.
+    bool WriterOpen() const { return m_state == State::WriterOpen; }
+
+private:
+    int m_fd;
+    State m_state = State::Unavailable;
+};
+
 // The copy is in place under its final name. The source is renamed aside
 // first, so that nothing written to its name from now on can be deleted with
 // it, and is deleted only when it is still the file that was copied, with the
@@ -244,11 +279,12 @@ std::error_code RetireSource(int sourceFolder, const char* sourceName, int in,
         TakeBackCopy(toFolder, toName, copy);
         return ec;
     }
+    const CReadLease lease(in);
     struct stat moved {};
     std::error_code ec;
     if (fstatat(sourceFolder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
         ec = LastError();
-    } else if (!SameFile(moved, source) || !Unchanged(in, source)) {
+    } else if (lease.WriterOpen() || !SameFile(moved, source) || !Unchanged(in, source)) {
         ec = std::make_error_code(std::errc::device_or_resource_busy);
     } else if (unlinkat(sourceFolder, aside.c_str(), 0) != 0) {
         ec = LastError();

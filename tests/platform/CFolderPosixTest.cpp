@@ -1,5 +1,6 @@
 #include "platform/CFolder.h"
 #include "platform/CReadOnlyFile.h"
+#include "platform/UniqueFdPosix.h"
 #include "tests/support/TempDir.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using platform::CFolder;
+using platform::UniqueFd;
 
 struct stat StatOf(const fs::path& path) {
     struct stat info {};
@@ -264,6 +266,32 @@ TEST_F(CrossVolumeMoveInto, KeepsOwnerGroupModeAndExtendedAttributes) {
         if (size >= 0 || errno != ENOTSUP) {
             EXPECT_EQ(std::string(value, static_cast<std::size_t>(std::max<ssize_t>(size, 0))),
                       "5");
+        }
+    }
+}
+
+// A program that holds the source open for writing could write to it after
+// the copy was checked, into a file about to be deleted: such a source
+// stays. One that only reads it (a player) does not hold the move up.
+TEST_F(CrossVolumeMoveInto, SourceOpenForWritingStaysOneOpenForReadingMoves) {
+    const fs::path written = shm->WriteFile("written.mp3", "being tagged");
+    const fs::path played = shm->WriteFile("played.mp3", "being played");
+    const UniqueFd writer(open(written.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    const UniqueFd player(open(played.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(writer.IsOpen() && player.IsOpen());
+    const CFolder folder = OpenFolder(disk->Path());
+
+    EXPECT_EQ(folder.MoveInto(written, "written.mp3"), std::errc::device_or_resource_busy);
+    EXPECT_FALSE(folder.MoveInto(played, "played.mp3"));
+
+    EXPECT_EQ(ReadAll(written), "being tagged");
+    EXPECT_FALSE(fs::exists(*disk / "written.mp3"));
+    EXPECT_FALSE(fs::exists(played));
+    EXPECT_EQ(ReadAll(*disk / "played.mp3"), "being played");
+    for (const TempDir* dir : {disk.get(), shm.get()}) {
+        for (const auto& entry : fs::directory_iterator(dir->Path())) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".tunebrisk-"))
+                << entry.path();
         }
     }
 }
