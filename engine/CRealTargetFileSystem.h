@@ -22,6 +22,7 @@ public:
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                               Folder& child) override;
     std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
+    bool WasMade(Folder folder) const override { return m_records[folder].made; }
     std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
     std::optional<platform::FileIdentity>
     SourceFolderIdentity(const platform::NativeText& source) override;

@@ -30,6 +30,8 @@ public:
     virtual std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                                       Folder& child) = 0;
     virtual std::optional<platform::FileIdentity> FolderIdentity(Folder folder) = 0;
+    // True when this run made the folder (rather than finding it).
+    virtual bool WasMade(Folder /*folder*/) const { return false; }
 
     // What stands at the source path now, a link not followed.
     virtual std::optional<platform::EntryInfo>

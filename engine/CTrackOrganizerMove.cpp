@@ -1,3 +1,4 @@
+#include "engine/CJournalledTargetFileSystem.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
 #include "engine/CTrackOrganizer.h"
@@ -6,10 +7,16 @@
 namespace fs = std::filesystem;
 
 void CTrackOrganizer::MoveTracks() {
-    CRealTargetFileSystem fileSystem;
-    MoveTracks(fileSystem, [this](const TrackEntry& entry, const MoveOutcome& outcome) {
+    CRealTargetFileSystem disk;
+    const MoveReport report = [this](const TrackEntry& entry, const MoveOutcome& outcome) {
         PostLog(FormatMoveLine(entry.sourcePath, outcome));
-    });
+    };
+    if (m_journal == nullptr) {
+        MoveTracks(disk, report);
+        return;
+    }
+    CJournalledTargetFileSystem journalled(disk, *m_journal, m_pendingMoves);
+    MoveTracks(journalled, report);
 }
 
 void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report) {

@@ -1,0 +1,39 @@
+#include "engine/CPendingMoves.h"
+
+#include "engine/JournalFolder.h"
+#include "engine/RunJournal.h"
+
+#include <utility>
+
+CPendingMoves::CPendingMoves(std::filesystem::path folder, std::filesystem::path exclude)
+    : m_folder(std::move(folder)), m_exclude(std::move(exclude)) {}
+
+void CPendingMoves::Load() {
+    m_loaded = true;
+    for (const std::filesystem::path& file : ListJournals(m_folder)) {
+        if (file == m_exclude) {
+            continue;
+        }
+        std::error_code ec;
+        const std::optional<RunJournal> run = ReadRunJournal(file, ec);
+        if (!run) {
+            continue;
+        }
+        for (const JournalEntry& entry : run->entries) {
+            // An undo that looked at the move has settled it either way.
+            if (entry.action == JournalAction::Move && entry.state == ActionState::Intended &&
+                entry.undo == UndoResult::None && !entry.undoIntended && entry.before) {
+                m_moves[{entry.path, entry.destination}] = *entry.before;
+            }
+        }
+    }
+}
+
+const platform::FileStamp* CPendingMoves::Find(const platform::NativeText& source,
+                                               const platform::NativeText& destination) {
+    if (!m_loaded) {
+        Load();
+    }
+    const auto found = m_moves.find({source, destination});
+    return found == m_moves.end() ? nullptr : &found->second;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+#include "platform/PathText.h"
+
+#include <filesystem>
+#include <map>
+#include <utility>
+
+// The moves that earlier runs announced but never confirmed, as their
+// journals tell: a run killed in the middle of a move across volumes leaves
+// the file at both places, with such an intent as the only evidence of what
+// happened. The journals are read once, on the first question.
+class CPendingMoves {
+public:
+    // exclude is the journal of the run that asks, which is read no further.
+    CPendingMoves(std::filesystem::path folder, std::filesystem::path exclude);
+
+    // The source as the unconfirmed move found it, when some journal holds
+    // one from exactly this source to exactly this destination.
+    const platform::FileStamp* Find(const platform::NativeText& source,
+                                    const platform::NativeText& destination);
+
+private:
+    void Load();
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_exclude;
+    bool m_loaded = false;
+    std::map<std::pair<platform::NativeText, platform::NativeText>, platform::FileStamp> m_moves;
+};

@@ -1,0 +1,243 @@
+#include "engine/CUndoRun.h"
+
+#include "engine/CLogSink.h"
+#include "engine/CRunJournal.h"
+#include "engine/FileContent.h"
+#include "platform/FileStamp.h"
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const wchar_t* kChanged = L"文件在整理后被改动过";
+constexpr const wchar_t* kGone = L"文件已不在整理后的位置";
+constexpr const wchar_t* kTaken = L"原位置已被占用";
+constexpr const wchar_t* kNoFolder = L"原文件夹已不存在";
+constexpr const wchar_t* kNotEmpty = L"文件夹不为空";
+
+std::wstring Quoted(const platform::NativeText& path) {
+    return L"\"" + platform::NativeToWide(path) + L"\"";
+}
+
+bool IsFile(const std::optional<platform::FileStamp>& stamp) {
+    return stamp && stamp->kind == platform::EntryKind::RegularFile;
+}
+
+// The same size and time; the identity as well when asked.
+bool SameFile(const std::optional<platform::FileStamp>& now, const platform::FileStamp& then,
+              bool identity) {
+    return IsFile(now) && now->size == then.size && now->modified == then.modified &&
+           (!identity || now->identity == then.identity);
+}
+
+} // namespace
+
+struct CUndoRun::Step {
+    enum class Kind {
+        Nothing,      // the action left nothing to take back
+        AlreadyBack,  // the file is at its source already (an undo cut off)
+        MoveBack,     // the file goes back to its source
+        DropCopy,     // the file is at its source; a verified copy is left over
+        MakeFolder,   // a removed source folder is made again
+        RemoveFolder, // a folder the run made goes again
+        Stay,         // the file or folder stays; reason says why
+    };
+    Kind kind = Kind::Nothing;
+    const wchar_t* reason = nullptr;
+};
+
+CUndoRun::CUndoRun(RunJournal run, CLogSink& log) : m_run(std::move(run)), m_log(log) {}
+
+void CUndoRun::Say(const std::wstring& line) {
+    m_log.PostLogLine(line);
+}
+
+CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
+    if (entry.state == ActionState::Failed || !entry.before) {
+        return {};
+    }
+    const fs::path source(entry.path);
+    const fs::path destination(entry.destination);
+    const auto atSource = platform::StampOf(source);
+    const auto atDestination = platform::StampOf(destination);
+    // What the run left at the destination: the stamp taken after the move,
+    // or for a move that was never confirmed, the source as it was before.
+    const bool confirmed = entry.state == ActionState::Done && entry.after;
+    const platform::FileStamp& placed = confirmed ? *entry.after : *entry.before;
+    const bool sameVolume = placed.identity.volume == entry.before->identity.volume;
+    const bool runsFileThere = SameFile(atDestination, placed, confirmed || sameVolume);
+    const bool sourceAsBefore = SameFile(atSource, *entry.before, true);
+    if (runsFileThere && !atSource) {
+        if (!platform::PathExists(source.parent_path())) {
+            return {Step::Kind::Stay, kNoFolder};
+        }
+        return {Step::Kind::MoveBack};
+    }
+    if (runsFileThere && IsFile(atSource)) {
+        // Both places hold the file: a copy across volumes was cut off, by
+        // the run or by an undo. The source keeps it when the bytes agree.
+        const bool cutOff = !confirmed ? sourceAsBefore : entry.undoIntended;
+        if (cutOff && atSource->identity != atDestination->identity &&
+            atSource->size == atDestination->size && SameFileContent(source, destination)) {
+            return {Step::Kind::DropCopy};
+        }
+        return {Step::Kind::Stay, kTaken};
+    }
+    if (!confirmed && sourceAsBefore) {
+        return {}; // the move never happened
+    }
+    if (entry.undoIntended && !atDestination && SameFile(atSource, placed, false)) {
+        return {Step::Kind::AlreadyBack};
+    }
+    return {Step::Kind::Stay, atDestination ? kChanged : kGone};
+}
+
+CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
+    if (entry.state != ActionState::Done || !entry.made) {
+        return {};
+    }
+    const auto now = platform::StampOf(fs::path(entry.path));
+    if (!now || now->kind != platform::EntryKind::Folder) {
+        return {};
+    }
+    return {Step::Kind::RemoveFolder};
+}
+
+CUndoRun::Step CUndoRun::ExamineRemovedFolder(const JournalEntry& entry) const {
+    if (entry.state == ActionState::Failed || platform::PathExists(fs::path(entry.path))) {
+        return {};
+    }
+    return {Step::Kind::MakeFolder};
+}
+
+CUndoRun::Step CUndoRun::Examine(const JournalEntry& entry) const {
+    switch (entry.action) {
+    case JournalAction::Move:
+        return ExamineMove(entry);
+    case JournalAction::MakeFolder:
+        return ExamineMadeFolder(entry);
+    case JournalAction::RemoveFolder:
+        return ExamineRemovedFolder(entry);
+    }
+    return {};
+}
+
+UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
+    const std::wstring backLine = L"移回文件 " + Quoted(entry.destination) + L" 到 " +
+                                  Quoted(fs::path(entry.path).parent_path().native());
+    const std::wstring dryMark = L"（试运行）";
+    switch (step.kind) {
+    case Step::Kind::Nothing:
+        return UndoResult::Nothing;
+    case Step::Kind::Stay:
+        Say(L"保留" + std::wstring(entry.action == JournalAction::Move ? L"文件 " : L"文件夹 ") +
+            Quoted(entry.action == JournalAction::Move ? entry.destination : entry.path) + L"：" +
+            step.reason);
+        return UndoResult::Stayed;
+    case Step::Kind::AlreadyBack:
+        Say(backLine + L" 成功");
+        return UndoResult::Back;
+    case Step::Kind::MoveBack:
+    case Step::Kind::DropCopy: {
+        if (m_dryRun) {
+            Say(backLine + dryMark);
+            return UndoResult::Back;
+        }
+        const std::error_code ec =
+            step.kind == Step::Kind::MoveBack
+                ? platform::MoveFileNoReplace(fs::path(entry.destination), fs::path(entry.path))
+                : platform::RemoveRegularFile(fs::path(entry.destination));
+        if (ec) {
+            Say(backLine + L" 失败：" +
+                platform::Utf8ToWide(ec.message(), platform::InvalidUtf8::Replace));
+            return UndoResult::Stayed;
+        }
+        Say(backLine + L" 成功");
+        return UndoResult::Back;
+    }
+    case Step::Kind::MakeFolder: {
+        const std::wstring line = L"重建文件夹 " + Quoted(entry.path);
+        if (m_dryRun) {
+            Say(line + dryMark);
+            return UndoResult::Made;
+        }
+        if (!platform::CreateOneFolder(fs::path(entry.path)) &&
+            !platform::PathExists(fs::path(entry.path))) {
+            Say(line + L" 失败");
+            return UndoResult::Stayed;
+        }
+        Say(line + L" 成功");
+        return UndoResult::Made;
+    }
+    case Step::Kind::RemoveFolder: {
+        const std::wstring line = L"删除文件夹 " + Quoted(entry.path);
+        if (m_dryRun) {
+            Say(line + dryMark);
+            return UndoResult::Removed;
+        }
+        if (!platform::RemoveEmptyFolder(fs::path(entry.path))) {
+            Say(L"保留文件夹 " + Quoted(entry.path) + L"：" + kNotEmpty);
+            return UndoResult::Stayed;
+        }
+        Say(line + L" 成功");
+        return UndoResult::Removed;
+    }
+    }
+    return UndoResult::Nothing;
+}
+
+UndoOutcome CUndoRun::Run(bool dryRun) {
+    m_dryRun = dryRun;
+    if (m_run.IsUndone()) {
+        Say(L"此次整理已撤销，无需再做");
+        return UndoOutcome::AlreadyUndone;
+    }
+    CRunJournal journal;
+    if (!dryRun && journal.Continue(m_run)) {
+        Say(L"无法写入整理记录 " + Quoted(m_run.file.native()) + L"，撤销已中止");
+        return UndoOutcome::JournalFailed;
+    }
+    Say(L"开始撤销整理 " + Quoted(m_run.file.native()));
+    for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {
+        const JournalEntry& entry = *it;
+        if (entry.undo != UndoResult::None && entry.undo != UndoResult::Stayed) {
+            continue;
+        }
+        const Step step = Examine(entry);
+        const bool changes = step.kind != Step::Kind::Nothing && step.kind != Step::Kind::Stay &&
+                             step.kind != Step::Kind::AlreadyBack;
+        if (!dryRun && changes && !journal.UndoIntent(entry.id)) {
+            Say(L"整理记录写入失败，撤销已中止");
+            return UndoOutcome::JournalFailed;
+        }
+        const UndoResult result = Carry(entry, step);
+        if (entry.action == JournalAction::Move && result == UndoResult::Back) {
+            ++m_back;
+        }
+        if (result == UndoResult::Stayed) {
+            ++m_stayed;
+        }
+        if (!dryRun) {
+            journal.UndoDone(entry.id, result);
+        }
+    }
+    if (!dryRun) {
+        journal.UndoEnd();
+        if (journal.Finish()) {
+            Say(L"整理记录写入失败，撤销已中止");
+            return UndoOutcome::JournalFailed;
+        }
+    }
+    Say(L"移回文件数:" + std::to_wstring(m_back));
+    if (m_stayed > 0) {
+        Say(L"撤销未全部完成，留在原处:" + std::to_wstring(m_stayed));
+        return UndoOutcome::Partial;
+    }
+    Say(L"撤销完毕");
+    return UndoOutcome::Complete;
+}

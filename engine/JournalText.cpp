@@ -1,0 +1,159 @@
+#include "engine/JournalText.h"
+
+#include "platform/TextCodec.h"
+
+#include <charconv>
+
+namespace journal {
+namespace {
+
+using NativeChar = platform::NativeText::value_type;
+
+template <typename Number> bool ParseNumber(std::string_view text, Number& out) {
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+} // namespace
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+}
+
+std::optional<std::string> Unescape(std::string_view field) {
+    std::string text;
+    text.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            text.push_back(field[i]);
+            continue;
+        }
+        if (++i == field.size()) {
+            return std::nullopt;
+        }
+        switch (field[i]) {
+        case '\\':
+            text.push_back('\\');
+            break;
+        case 't':
+            text.push_back('\t');
+            break;
+        case 'n':
+            text.push_back('\n');
+            break;
+        case 'r':
+            text.push_back('\r');
+            break;
+        case '0':
+            text.push_back('\0');
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+// A POSIX path is already the bytes the escape of the codec gives back, so
+// it is written as it is; a wide path goes through the codec.
+void AppendPath(std::string& out, platform::NativeView path) {
+    if constexpr (sizeof(NativeChar) == 1) {
+        AppendEscaped(out, std::string_view(path.data(), path.size()));
+    } else {
+        AppendEscaped(out, platform::WideToUtf8(platform::NativeToWide(path)));
+    }
+}
+
+std::optional<platform::NativeText> PathOf(std::string_view field) {
+    std::optional<std::string> bytes = Unescape(field);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    if constexpr (sizeof(NativeChar) == 1) {
+        return platform::NativeText(bytes->begin(), bytes->end());
+    } else {
+        return platform::WideToNative(platform::Utf8ToWide(*bytes, platform::InvalidUtf8::Escape));
+    }
+}
+
+void AppendText(std::string& out, std::wstring_view text) {
+    AppendEscaped(out, platform::WideToUtf8(text));
+}
+
+std::optional<std::wstring> TextOf(std::string_view field) {
+    const std::optional<std::string> bytes = Unescape(field);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return platform::Utf8ToWide(*bytes, platform::InvalidUtf8::Escape);
+}
+
+void AppendStamp(std::string& out, const std::optional<platform::FileStamp>& stamp) {
+    if (!stamp) {
+        out.push_back('-');
+        return;
+    }
+    out += std::to_string(stamp->size);
+    out.push_back(':');
+    out += std::to_string(stamp->modified);
+    out.push_back(':');
+    out += std::to_string(stamp->identity.volume);
+    out.push_back(':');
+    out += std::to_string(stamp->identity.file);
+}
+
+std::optional<platform::FileStamp> StampOf(std::string_view field) {
+    platform::FileStamp stamp;
+    stamp.kind = platform::EntryKind::RegularFile;
+    std::string_view parts[4];
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t end = i == 3 ? field.size() : field.find(':', start);
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        parts[i] = field.substr(start, end - start);
+        start = end + 1;
+    }
+    if (!ParseNumber(parts[0], stamp.size) || !ParseNumber(parts[1], stamp.modified) ||
+        !ParseNumber(parts[2], stamp.identity.volume) ||
+        !ParseNumber(parts[3], stamp.identity.file)) {
+        return std::nullopt;
+    }
+    return stamp;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find('\t', start);
+        fields.push_back(line.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            return fields;
+        }
+        start = end + 1;
+    }
+}
+
+} // namespace journal
