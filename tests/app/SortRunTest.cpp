@@ -4,6 +4,7 @@
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/QtDialogs.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedStateFolder.h"
 #include "tests/support/TempDir.h"
 #include "ui/CDialogBuilder.h"
 
@@ -90,6 +91,7 @@ protected:
 
     TempDir m_dir;
     ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedStateFolder m_state;
     fs::path m_target = m_dir / "target";
     std::unique_ptr<CTunebriskDlg> m_window;
 };
