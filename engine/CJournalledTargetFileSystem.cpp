@@ -86,48 +86,36 @@ CJournalledTargetFileSystem::SourceFolderIdentity(const platform::NativeText& so
     return m_inner.SourceFolderIdentity(source);
 }
 
-bool CJournalledTargetFileSystem::FinishEarlierMove(
-    const platform::NativeText& source, const platform::NativeText& destination,
-    const std::optional<platform::FileStamp>& stamp) {
-    if (m_pending == nullptr || !stamp || stamp->kind != platform::EntryKind::RegularFile) {
+bool CJournalledTargetFileSystem::FinishEarlierMove(const platform::NativeText& source,
+                                                    const platform::NativeText& destination) {
+    if (m_pending == nullptr || !m_pending->Contains(source, destination)) {
         return false;
     }
-    const platform::FileStamp* earlier = m_pending->Find(source, destination);
-    if (earlier == nullptr || earlier->size != stamp->size ||
-        earlier->modified != stamp->modified || earlier->identity != stamp->identity) {
-        return false;
-    }
-    const auto there = platform::StampOf(fs::path(destination));
-    if (!there || there->kind != platform::EntryKind::RegularFile ||
-        there->identity == stamp->identity ||
-        !SameFileContent(fs::path(source), fs::path(destination))) {
-        return false;
-    }
-    return !platform::RemoveRegularFile(fs::path(source));
+    return IsCopyOf(fs::path(destination), fs::path(source)) &&
+           !platform::RemoveRegularFile(fs::path(source));
 }
 
 std::error_code CJournalledTargetFileSystem::MoveInto(const platform::NativeText& source,
                                                       Folder folder,
                                                       const platform::NativeText& name) {
     const platform::NativeText destination = Join(PathOf(folder), name);
-    const std::optional<platform::FileStamp> before = platform::StampOf(fs::path(source));
-    const auto id = m_journal.MoveIntent(source, destination, before);
+    const auto id = m_journal.MoveIntent(source, destination);
     if (!id) {
         return JournalFailed();
     }
     std::error_code ec = m_inner.MoveInto(source, folder, name);
-    if (ec == std::errc::file_exists && FinishEarlierMove(source, destination, before)) {
+    std::optional<platform::FileStamp> placed;
+    if (!ec) {
+        placed = m_inner.LastPlaced();
+    } else if (ec == std::errc::file_exists && FinishEarlierMove(source, destination)) {
         ec.clear();
     }
     if (ec) {
         m_journal.Refused(*id);
         return ec;
     }
-    // A rename within one volume keeps the file, its size and its time, so
-    // the stamp taken before the move still holds; a copy is looked at anew.
-    const auto folderIdentity = m_inner.FolderIdentity(folder);
-    const bool renamed =
-        before && folderIdentity && folderIdentity->volume == before->identity.volume;
-    m_journal.MoveDone(*id, renamed ? before : platform::StampOf(fs::path(destination)));
+    // The move names the file it put in place; only a file system that
+    // cannot is asked again.
+    m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)));
     return {};
 }

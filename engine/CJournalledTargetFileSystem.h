@@ -14,10 +14,10 @@ class CRunJournal;
 // outcome after. The move decision stays the same; this only records.
 //
 // When a move finds its destination taken, and an earlier run left an
-// unconfirmed intent for exactly this move whose source is still as it was
-// and whose destination holds the same bytes, that earlier move was cut off
-// between putting the copy in place and removing the source: it is finished
-// here (the source goes) and counts as this move.
+// unconfirmed intent for exactly this move, and the destination is a copy of
+// the source (another file of the same size, time and bytes), that earlier
+// move was cut off between putting the copy in place and removing the
+// source: it is finished here (the source goes) and counts as this move.
 class CJournalledTargetFileSystem : public CTargetFileSystem {
 public:
     CJournalledTargetFileSystem(CTargetFileSystem& inner, CRunJournal& journal,
@@ -33,13 +33,13 @@ public:
     SourceFolderIdentity(const platform::NativeText& source) override;
     std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
+    std::optional<platform::FileStamp> LastPlaced() const override { return m_inner.LastPlaced(); }
 
 private:
     std::error_code Opened(std::error_code ec, std::uint64_t id, Folder folder,
                            platform::NativeText path);
     bool FinishEarlierMove(const platform::NativeText& source,
-                           const platform::NativeText& destination,
-                           const std::optional<platform::FileStamp>& stamp);
+                           const platform::NativeText& destination);
     const platform::NativeText& PathOf(Folder folder) const;
 
     CTargetFileSystem& m_inner;

@@ -22,18 +22,17 @@ void CPendingMoves::Load() {
         for (const JournalEntry& entry : run->entries) {
             // An undo that looked at the move has settled it either way.
             if (entry.action == JournalAction::Move && entry.state == ActionState::Intended &&
-                entry.undo == UndoResult::None && !entry.undoIntended && entry.before) {
-                m_moves[{entry.path, entry.destination}] = *entry.before;
+                entry.undo == UndoResult::None && !entry.undoIntended) {
+                m_moves.emplace(entry.path, entry.destination);
             }
         }
     }
 }
 
-const platform::FileStamp* CPendingMoves::Find(const platform::NativeText& source,
-                                               const platform::NativeText& destination) {
+bool CPendingMoves::Contains(const platform::NativeText& source,
+                             const platform::NativeText& destination) {
     if (!m_loaded) {
         Load();
     }
-    const auto found = m_moves.find({source, destination});
-    return found == m_moves.end() ? nullptr : &found->second;
+    return m_moves.contains({source, destination});
 }

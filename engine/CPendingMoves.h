@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/FileStamp.h"
 #include "platform/PathText.h"
 
 #include <filesystem>
-#include <map>
+#include <set>
 #include <utility>
 
 // The moves that earlier runs announced but never confirmed, as their
@@ -16,10 +15,9 @@ public:
     // exclude is the journal of the run that asks, which is read no further.
     CPendingMoves(std::filesystem::path folder, std::filesystem::path exclude);
 
-    // The source as the unconfirmed move found it, when some journal holds
-    // one from exactly this source to exactly this destination.
-    const platform::FileStamp* Find(const platform::NativeText& source,
-                                    const platform::NativeText& destination);
+    // True when some journal holds an unconfirmed move from exactly this
+    // source to exactly this destination.
+    bool Contains(const platform::NativeText& source, const platform::NativeText& destination);
 
 private:
     void Load();
@@ -27,5 +25,5 @@ private:
     std::filesystem::path m_folder;
     std::filesystem::path m_exclude;
     bool m_loaded = false;
-    std::map<std::pair<platform::NativeText, platform::NativeText>, platform::FileStamp> m_moves;
+    std::set<std::pair<platform::NativeText, platform::NativeText>> m_moves;
 };

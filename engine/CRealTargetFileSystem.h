@@ -28,6 +28,7 @@ public:
     SourceFolderIdentity(const platform::NativeText& source) override;
     std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
+    std::optional<platform::FileStamp> LastPlaced() const override { return m_lastPlaced; }
 
 private:
     struct Record {
@@ -54,4 +55,5 @@ private:
     std::vector<Record> m_records;
     // The open folders, the most recently used first.
     std::list<Folder> m_open;
+    std::optional<platform::FileStamp> m_lastPlaced;
 };

@@ -3,6 +3,7 @@
 #include "engine/JournalText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -132,11 +133,18 @@ bool CRunJournal::Write() {
     return true;
 }
 
+void CRunJournal::Begin(std::string_view kind, Id id) {
+    m_line.assign(kind);
+    m_line.push_back('\t');
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, id);
+    m_line.append(digits, result.ptr);
+}
+
 std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
                                                    platform::NativeView path) {
     const Id id = m_next++;
-    m_line = "I\t";
-    m_line += std::to_string(id);
+    Begin("I", id);
     m_line.push_back('\t');
     m_line += kind;
     m_line.push_back('\t');
@@ -153,41 +161,41 @@ std::optional<CRunJournal::Id> CRunJournal::RemoveIntent(platform::NativeView fo
     return Intent("rmdir", folder);
 }
 
-std::optional<CRunJournal::Id>
-CRunJournal::MoveIntent(platform::NativeView source, platform::NativeView destination,
-                        const std::optional<platform::FileStamp>& stamp) {
+std::optional<CRunJournal::Id> CRunJournal::MoveIntent(platform::NativeView source,
+                                                       platform::NativeView destination) {
     const Id id = m_next++;
-    m_line = "I\t";
-    m_line += std::to_string(id);
+    Begin("I", id);
     m_line += "\tmove\t";
     journal::AppendPath(m_line, source);
     m_line.push_back('\t');
     journal::AppendPath(m_line, destination);
-    m_line.push_back('\t');
-    journal::AppendStamp(m_line, stamp);
     m_line.push_back('\n');
     return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
 void CRunJournal::FolderDone(Id id, bool made) {
-    m_line = "D\t" + std::to_string(id) + (made ? "\tmade\n" : "\texisted\n");
+    Begin("D", id);
+    m_line += made ? "\tmade\n" : "\texisted\n";
     Write();
 }
 
 void CRunJournal::MoveDone(Id id, const std::optional<platform::FileStamp>& stamp) {
-    m_line = "D\t" + std::to_string(id) + "\t";
+    Begin("D", id);
+    m_line.push_back('\t');
     journal::AppendStamp(m_line, stamp);
     m_line.push_back('\n');
     Write();
 }
 
 void CRunJournal::Done(Id id) {
-    m_line = "D\t" + std::to_string(id) + "\n";
+    Begin("D", id);
+    m_line.push_back('\n');
     Write();
 }
 
 void CRunJournal::Refused(Id id) {
-    m_line = "F\t" + std::to_string(id) + "\n";
+    Begin("F", id);
+    m_line.push_back('\n');
     Write();
 }
 
@@ -197,12 +205,16 @@ void CRunJournal::End() {
 }
 
 bool CRunJournal::UndoIntent(Id id) {
-    m_line = "UI\t" + std::to_string(id) + "\n";
+    Begin("UI", id);
+    m_line.push_back('\n');
     return Write();
 }
 
 void CRunJournal::UndoDone(Id id, UndoResult result) {
-    m_line = "UD\t" + std::to_string(id) + "\t" + UndoResultName(result) + "\n";
+    Begin("UD", id);
+    m_line.push_back('\t');
+    m_line += UndoResultName(result);
+    m_line.push_back('\n');
     Write();
 }
 

@@ -48,8 +48,7 @@ public:
 
     std::optional<Id> FolderIntent(platform::NativeView folder);
     void FolderDone(Id id, bool made);
-    std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination,
-                                 const std::optional<platform::FileStamp>& stamp);
+    std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination);
     void MoveDone(Id id, const std::optional<platform::FileStamp>& stamp);
     std::optional<Id> RemoveIntent(platform::NativeView folder);
     void Done(Id id);
@@ -65,6 +64,8 @@ public:
 
 private:
     std::optional<Id> Intent(std::string_view kind, platform::NativeView path);
+    // Starts a record: its kind and the action's number.
+    void Begin(std::string_view kind, Id id);
     bool Write();
 
     platform::CMappedAppendFile m_file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
@@ -46,4 +47,7 @@ public:
     // std::errc::operation_not_supported when it is no regular file.
     virtual std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                                      const platform::NativeText& name) = 0;
+    // The stamp of the file the last MoveInto that succeeded put in place,
+    // as the move saw it; nothing when the file system cannot tell.
+    virtual std::optional<platform::FileStamp> LastPlaced() const { return std::nullopt; }
 };

@@ -58,20 +58,19 @@ void CUndoRun::Say(const std::wstring& line) {
 }
 
 CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
-    if (entry.state == ActionState::Failed || !entry.before) {
+    if (entry.state == ActionState::Failed) {
         return {};
     }
     const fs::path source(entry.path);
     const fs::path destination(entry.destination);
     const auto atSource = platform::StampOf(source);
     const auto atDestination = platform::StampOf(destination);
-    // What the run left at the destination: the stamp taken after the move,
-    // or for a move that was never confirmed, the source as it was before.
-    const bool confirmed = entry.state == ActionState::Done && entry.after;
-    const platform::FileStamp& placed = confirmed ? *entry.after : *entry.before;
-    const bool sameVolume = placed.identity.volume == entry.before->identity.volume;
-    const bool runsFileThere = SameFile(atDestination, placed, confirmed || sameVolume);
-    const bool sourceAsBefore = SameFile(atSource, *entry.before, true);
+    const bool confirmed = entry.state == ActionState::Done && entry.placed;
+    // A confirmed move names the very file it placed. For a move the run was
+    // killed in, a file at the destination while the source place is empty
+    // can only be the one moved: the move never replaces anything.
+    const bool runsFileThere =
+        confirmed ? SameFile(atDestination, *entry.placed, true) : IsFile(atDestination);
     if (runsFileThere && !atSource) {
         if (!platform::PathExists(source.parent_path())) {
             return {Step::Kind::Stay, kNoFolder};
@@ -79,19 +78,20 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
         return {Step::Kind::MoveBack};
     }
     if (runsFileThere && IsFile(atSource)) {
-        // Both places hold the file: a copy across volumes was cut off, by
-        // the run or by an undo. The source keeps it when the bytes agree.
-        const bool cutOff = !confirmed ? sourceAsBefore : entry.undoIntended;
-        if (cutOff && atSource->identity != atDestination->identity &&
-            atSource->size == atDestination->size && SameFileContent(source, destination)) {
+        // Both places hold the file when a copy across volumes was cut off,
+        // by the run or by an undo: the copy at the destination goes.
+        if ((!confirmed || entry.undoIntended) && IsCopyOf(destination, source)) {
             return {Step::Kind::DropCopy};
         }
-        return {Step::Kind::Stay, kTaken};
+        // Unconfirmed, the move met a taken name and never happened.
+        return confirmed ? Step{Step::Kind::Stay, kTaken} : Step{};
     }
-    if (!confirmed && sourceAsBefore) {
-        return {}; // the move never happened
+    if (!confirmed && IsFile(atSource)) {
+        // The move never happened, or an undo already put the file back.
+        return {entry.undoIntended ? Step::Kind::AlreadyBack : Step::Kind::Nothing};
     }
-    if (entry.undoIntended && !atDestination && SameFile(atSource, placed, false)) {
+    if (confirmed && entry.undoIntended && !atDestination &&
+        SameFile(atSource, *entry.placed, false)) {
         return {Step::Kind::AlreadyBack};
     }
     return {Step::Kind::Stay, atDestination ? kChanged : kGone};

@@ -1,6 +1,7 @@
 #include "engine/FileContent.h"
 
 #include "platform/CReadOnlyFile.h"
+#include "platform/FileStamp.h"
 
 #include <algorithm>
 #include <array>
@@ -29,4 +30,12 @@ bool SameFileContent(const std::filesystem::path& a, const std::filesystem::path
         offset += *got;
     }
     return true;
+}
+
+bool IsCopyOf(const std::filesystem::path& copy, const std::filesystem::path& original) {
+    const auto a = platform::StampOf(copy);
+    const auto b = platform::StampOf(original);
+    return a && b && a->kind == platform::EntryKind::RegularFile &&
+           b->kind == platform::EntryKind::RegularFile && a->identity != b->identity &&
+           a->size == b->size && a->modified == b->modified && SameFileContent(copy, original);
 }

@@ -17,26 +17,17 @@ template <typename Number> bool ParseNumber(std::string_view text, Number& out) 
 } // namespace
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        default:
-            out.push_back(c);
+    constexpr std::string_view kSpecial("\\\t\n\r\0", 5);
+    constexpr std::string_view kEscapes("\\tnr0", 5);
+    for (std::size_t start = 0;;) {
+        const std::size_t special = text.find_first_of(kSpecial, start);
+        out.append(text.substr(start, special - start));
+        if (special == std::string_view::npos) {
+            return;
         }
+        out.push_back('\\');
+        out.push_back(kEscapes[kSpecial.find(text[special])]);
+        start = special + 1;
     }
 }
 
@@ -113,13 +104,18 @@ void AppendStamp(std::string& out, const std::optional<platform::FileStamp>& sta
         out.push_back('-');
         return;
     }
-    out += std::to_string(stamp->size);
+    const auto appendNumber = [&out](auto number) {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, number);
+        out.append(digits, result.ptr);
+    };
+    appendNumber(stamp->size);
     out.push_back(':');
-    out += std::to_string(stamp->modified);
+    appendNumber(stamp->modified);
     out.push_back(':');
-    out += std::to_string(stamp->identity.volume);
+    appendNumber(stamp->identity.volume);
     out.push_back(':');
-    out += std::to_string(stamp->identity.file);
+    appendNumber(stamp->identity.file);
 }
 
 std::optional<platform::FileStamp> StampOf(std::string_view field) {

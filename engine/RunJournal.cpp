@@ -105,14 +105,13 @@ private:
             entry.action = JournalAction::MakeFolder;
         } else if (f[2] == "rmdir" && f.size() == 4) {
             entry.action = JournalAction::RemoveFolder;
-        } else if (f[2] == "move" && f.size() == 6) {
+        } else if (f[2] == "move" && f.size() == 5) {
             const auto destination = journal::PathOf(f[4]);
             if (!destination) {
                 return false;
             }
             entry.action = JournalAction::Move;
             entry.destination = *destination;
-            entry.before = journal::StampOf(f[5]);
         } else {
             return false;
         }
@@ -139,7 +138,7 @@ private:
             if (entry.action == JournalAction::MakeFolder) {
                 entry.made = f.size() > 2 && f[2] == "made";
             } else if (entry.action == JournalAction::Move) {
-                entry.after = f.size() > 2 ? journal::StampOf(f[2]) : std::nullopt;
+                entry.placed = f.size() > 2 ? journal::StampOf(f[2]) : std::nullopt;
             }
         } else if (kind == "UI") {
             entry.undoIntended = true;

@@ -25,8 +25,7 @@ struct JournalEntry {
     ActionState state = ActionState::Intended;
     platform::NativeText path;                 // the folder, or the file's source
     platform::NativeText destination;          // a move's destination
-    std::optional<platform::FileStamp> before; // the source as the move found it
-    std::optional<platform::FileStamp> after;  // the file at its destination
+    std::optional<platform::FileStamp> placed; // the file as the move put it in place
     bool made = false;                         // the run made this folder
     bool undoIntended = false;
     UndoResult undo = UndoResult::None;

@@ -12,14 +12,7 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
     if (lstat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    const EntryInfo entry = ToEntryInfo(info);
-    FileStamp stamp;
-    stamp.kind = entry.kind;
-    stamp.identity = entry.identity;
-    stamp.size = static_cast<std::uint64_t>(info.st_size);
-    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                     static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-    return stamp;
+    return ToFileStamp(info);
 }
 
 std::error_code RemoveRegularFile(const std::filesystem::path& path) {

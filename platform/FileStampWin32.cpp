@@ -40,6 +40,18 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
     return stamp;
 }
 
+// The entry itself is opened, a link included, and everything is read from
+// that one handle, so the stamp cannot mix two files.
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+    Win32Handle handle(CreateFileW(
+        SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, kAnyShare, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.IsValid()) {
+        return std::nullopt;
+    }
+    return StampOfOpened(handle.Get());
+}
+
 std::error_code RemoveRegularFile(const std::filesystem::path& path) {
     Win32Handle handle(
         CreateFileW(SystemPath(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
