@@ -53,6 +53,10 @@ struct CUndoRun::Step {
 
 CUndoRun::CUndoRun(RunJournal run, CLogSink& log) : m_run(std::move(run)), m_log(log) {}
 
+bool CUndoRun::FolderThere(const fs::path& folder) const {
+    return platform::PathExists(folder) || m_dryMade.contains(folder.native());
+}
+
 void CUndoRun::Say(const std::wstring& line) {
     m_log.PostLogLine(line);
 }
@@ -72,7 +76,7 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
     const bool runsFileThere =
         confirmed ? SameFile(atDestination, *entry.placed, true) : IsFile(atDestination);
     if (runsFileThere && !atSource) {
-        if (!platform::PathExists(source.parent_path())) {
+        if (!FolderThere(source.parent_path())) {
             return {Step::Kind::Stay, kNoFolder};
         }
         return {Step::Kind::MoveBack};
@@ -163,6 +167,7 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
     case Step::Kind::MakeFolder: {
         const std::wstring line = L"重建文件夹 " + Quoted(entry.path);
         if (m_dryRun) {
+            m_dryMade.insert(entry.path);
             Say(line + dryMark);
             return UndoResult::Made;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 class CLogSink;
@@ -50,10 +51,13 @@ private:
     Step ExamineRemovedFolder(const JournalEntry& entry) const;
     UndoResult Carry(const JournalEntry& entry, const Step& step);
     void Say(const std::wstring& line);
+    // A folder is there, or a dry run has said it would be made again.
+    bool FolderThere(const std::filesystem::path& folder) const;
 
     RunJournal m_run;
     CLogSink& m_log;
     bool m_dryRun = false;
+    std::set<platform::NativeText> m_dryMade;
     int m_back = 0;
     int m_stayed = 0;
 };
