@@ -57,6 +57,23 @@ bool CUndoRun::FolderThere(const fs::path& folder) const {
     return platform::PathExists(folder) || m_dryMade.contains(folder.native());
 }
 
+std::error_code CUndoRun::MoveBack(const JournalEntry& entry) {
+    const fs::path source(entry.path);
+    fs::path folder = source.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    if (!m_backFolder.IsOpen() || folder != m_backFolderPath) {
+        bool created = false;
+        m_backFolderPath.clear();
+        if (const std::error_code ec = m_backFolder.Open(folder, false, created)) {
+            return ec;
+        }
+        m_backFolderPath = folder;
+    }
+    return m_backFolder.MoveInto(entry.destination, source.filename().native());
+}
+
 void CUndoRun::Say(const std::wstring& line) {
     m_log.PostLogLine(line);
 }
@@ -76,7 +93,9 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
     const bool runsFileThere =
         confirmed ? SameFile(atDestination, *entry.placed, true) : IsFile(atDestination);
     if (runsFileThere && !atSource) {
-        if (!FolderThere(source.parent_path())) {
+        // The folder is looked at only in a dry run, which makes none; a
+        // real move back finds out by itself.
+        if (m_dryRun && !FolderThere(source.parent_path())) {
             return {Step::Kind::Stay, kNoFolder};
         }
         return {Step::Kind::MoveBack};
@@ -152,10 +171,14 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
             Say(backLine + dryMark);
             return UndoResult::Back;
         }
-        const std::error_code ec =
-            step.kind == Step::Kind::MoveBack
-                ? platform::MoveFileNoReplace(fs::path(entry.destination), fs::path(entry.path))
-                : platform::RemoveRegularFile(fs::path(entry.destination));
+        const std::error_code ec = step.kind == Step::Kind::MoveBack
+                                       ? MoveBack(entry)
+                                       : platform::RemoveRegularFile(fs::path(entry.destination));
+        if (ec == std::errc::no_such_file_or_directory && step.kind == Step::Kind::MoveBack &&
+            !platform::PathExists(fs::path(entry.path).parent_path())) {
+            Say(L"保留文件 " + Quoted(entry.destination) + L"：" + kNoFolder);
+            return UndoResult::Stayed;
+        }
         if (ec) {
             Say(backLine + L" 失败：" +
                 platform::Utf8ToWide(ec.message(), platform::InvalidUtf8::Replace));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/RunJournal.h"
+#include "platform/CFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -53,11 +54,17 @@ private:
     void Say(const std::wstring& line);
     // A folder is there, or a dry run has said it would be made again.
     bool FolderThere(const std::filesystem::path& folder) const;
+    // Moves a file back to its source path, never replacing anything.
+    std::error_code MoveBack(const JournalEntry& entry);
 
     RunJournal m_run;
     CLogSink& m_log;
     bool m_dryRun = false;
     std::set<platform::NativeText> m_dryMade;
+    // The folder the last file went back into, held open: files of one
+    // folder mostly follow each other.
+    std::filesystem::path m_backFolderPath;
+    platform::CFolder m_backFolder;
     int m_back = 0;
     int m_stayed = 0;
 };

@@ -117,6 +117,21 @@ TEST_F(UndoTest, FilesTheUserChangedOrMovedStay) {
     EXPECT_TRUE(fs::exists(changed)) << "a changed file never goes back";
 }
 
+// Only the folders the run removed are made again; one the user removed
+// later keeps its files out, and the undo says so.
+TEST_F(UndoTest, FilesWhoseFolderTheUserRemovedStay) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    RunWith(L"Artist", false);
+    ASSERT_TRUE(fs::remove(in / "cd2"));
+    EXPECT_EQ(Undo(), UndoOutcome::Partial);
+    EXPECT_EQ(m_filesBack, 3);
+    EXPECT_TRUE(m_undoLog.Has(L"原文件夹已不存在"));
+    EXPECT_FALSE(fs::exists(in / "cd2"));
+    EXPECT_TRUE(fs::exists(m_target / fs::path(u8"其他") / "same.mp3"));
+    EXPECT_TRUE(fs::exists(in / "a.mp3"));
+}
+
 struct CutOff {
     const char* name;
     bool movedBack; // the undo was killed after its move, or before it
