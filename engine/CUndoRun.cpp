@@ -8,6 +8,7 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -121,7 +122,11 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
 }
 
 CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
-    if (entry.state != ActionState::Done || !entry.made) {
+    // A folder the run was killed in making is the run's own only when the
+    // run had just made its parent: nothing could stand in that yet.
+    const bool ownUnconfirmed =
+        entry.state == ActionState::Intended && ParentMadeByRun(fs::path(entry.path).parent_path());
+    if (!ownUnconfirmed && (entry.state != ActionState::Done || !entry.made)) {
         return {};
     }
     const auto now = platform::StampOf(fs::path(entry.path));
@@ -129,6 +134,13 @@ CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
         return {};
     }
     return {Step::Kind::RemoveFolder};
+}
+
+bool CUndoRun::ParentMadeByRun(const fs::path& parent) const {
+    return std::any_of(m_run.entries.begin(), m_run.entries.end(), [&](const JournalEntry& e) {
+        return e.action == JournalAction::MakeFolder && e.state == ActionState::Done && e.made &&
+               e.path == parent.native();
+    });
 }
 
 CUndoRun::Step CUndoRun::ExamineRemovedFolder(const JournalEntry& entry) const {

@@ -50,6 +50,7 @@ private:
     Step ExamineMove(const JournalEntry& entry) const;
     Step ExamineMadeFolder(const JournalEntry& entry) const;
     Step ExamineRemovedFolder(const JournalEntry& entry) const;
+    bool ParentMadeByRun(const std::filesystem::path& parent) const;
     UndoResult Carry(const JournalEntry& entry, const Step& step);
     void Say(const std::wstring& line);
     // A folder is there, or a dry run has said it would be made again.
