@@ -1,6 +1,7 @@
 #include "engine/CJournalledTargetFileSystem.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
+#include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
 #include "platform/FileSystem.h"
 
@@ -16,7 +17,14 @@ void CTrackOrganizer::MoveTracks() {
         return;
     }
     CJournalledTargetFileSystem journalled(disk, *m_journal, m_pendingMoves);
-    MoveTracks(journalled, report);
+    // A journal that cannot take a record would let files move unrecorded:
+    // the run ends after the file at hand.
+    MoveTracks(journalled, [this, &report](const TrackEntry& entry, const MoveOutcome& outcome) {
+        report(entry, outcome);
+        if (m_journal->Failed()) {
+            RequestStop();
+        }
+    });
 }
 
 void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report) {

@@ -220,6 +220,9 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
             Say(line + dryMark);
             return UndoResult::Removed;
         }
+        // A folder held open could not be removed on every system.
+        m_backFolder = platform::CFolder();
+        m_backFolderPath.clear();
         if (!platform::RemoveEmptyFolder(fs::path(entry.path))) {
             Say(L"保留文件夹 " + Quoted(entry.path) + L"：" + kNotEmpty);
             return UndoResult::Stayed;

@@ -3,11 +3,11 @@
 #include "platform/TextCodec.h"
 
 #include <charconv>
+#include <cstdio>
+#include <type_traits>
 
 namespace journal {
 namespace {
-
-using NativeChar = platform::NativeText::value_type;
 
 template <typename Number> bool ParseNumber(std::string_view text, Number& out) {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -65,26 +65,93 @@ std::optional<std::string> Unescape(std::string_view field) {
     return text;
 }
 
-// A POSIX path is already the bytes the escape of the codec gives back, so
-// it is written as it is; a wide path goes through the codec.
-void AppendPath(std::string& out, platform::NativeView path) {
-    if constexpr (sizeof(NativeChar) == 1) {
-        AppendEscaped(out, std::string_view(path.data(), path.size()));
+namespace {
+
+bool IsHigh(wchar_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLow(wchar_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+template <typename Text> std::optional<Text> PathInForm(std::string_view field) {
+    if constexpr (std::is_same_v<Text, std::string>) {
+        return BytePathOf(field);
     } else {
-        AppendEscaped(out, platform::WideToUtf8(platform::NativeToWide(path)));
+        return WidePathOf(field);
     }
 }
 
-std::optional<platform::NativeText> PathOf(std::string_view field) {
-    std::optional<std::string> bytes = Unescape(field);
-    if (!bytes) {
+} // namespace
+
+// A POSIX path is already the bytes the codec's escape gives back, so it is
+// written as it is.
+void AppendPathUnits(std::string& out, std::string_view bytes) {
+    AppendEscaped(out, bytes);
+}
+
+std::optional<std::string> BytePathOf(std::string_view field) {
+    return Unescape(field);
+}
+
+// A Windows path is UTF-16 that may hold lone surrogates, which UTF-8 cannot
+// carry: each is written as "\u" and its four hex digits.
+void AppendPathUnits(std::string& out, std::wstring_view path) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const wchar_t unit = path[i];
+        if (IsHigh(unit) && i + 1 < path.size() && IsLow(path[i + 1])) {
+            ++i;
+            continue;
+        }
+        if (!IsHigh(unit) && !IsLow(unit)) {
+            continue;
+        }
+        AppendEscaped(out, platform::WideToUtf8(path.substr(start, i - start)));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(unit));
+        out += hex;
+        start = i + 1;
+    }
+    AppendEscaped(out, platform::WideToUtf8(path.substr(start)));
+}
+
+std::optional<std::wstring> WidePathOf(std::string_view field) {
+    std::wstring path;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            continue;
+        }
+        if (i + 1 < field.size() && field[i + 1] == 'u') {
+            const auto bytes = Unescape(field.substr(start, i - start));
+            unsigned unit = 0;
+            if (!bytes || i + 6 > field.size() ||
+                std::from_chars(field.data() + i + 2, field.data() + i + 6, unit, 16).ptr !=
+                    field.data() + i + 6) {
+                return std::nullopt;
+            }
+            path += platform::Utf8ToWide(*bytes);
+            path.push_back(static_cast<wchar_t>(unit));
+            start = i + 6;
+            i += 5;
+        } else {
+            ++i; // an ordinary escape, left to Unescape
+        }
+    }
+    const auto rest = Unescape(field.substr(start));
+    if (!rest) {
         return std::nullopt;
     }
-    if constexpr (sizeof(NativeChar) == 1) {
-        return platform::NativeText(bytes->begin(), bytes->end());
-    } else {
-        return platform::WideToNative(platform::Utf8ToWide(*bytes, platform::InvalidUtf8::Escape));
-    }
+    return path + platform::Utf8ToWide(*rest);
+}
+
+void AppendPath(std::string& out, platform::NativeView path) {
+    AppendPathUnits(out, path);
+}
+
+std::optional<platform::NativeText> PathOf(std::string_view field) {
+    return PathInForm<platform::NativeText>(field);
 }
 
 void AppendText(std::string& out, std::wstring_view text) {

@@ -21,6 +21,12 @@ std::optional<std::string> Unescape(std::string_view field);
 
 void AppendPath(std::string& out, platform::NativeView path);
 std::optional<platform::NativeText> PathOf(std::string_view field);
+// The same for each form a path takes: bytes (POSIX) and UTF-16 units
+// (Windows), whose lone surrogates are kept as "\u" and four hex digits.
+void AppendPathUnits(std::string& out, std::string_view bytes);
+void AppendPathUnits(std::string& out, std::wstring_view units);
+std::optional<std::string> BytePathOf(std::string_view field);
+std::optional<std::wstring> WidePathOf(std::string_view field);
 
 void AppendText(std::string& out, std::wstring_view text);
 std::optional<std::wstring> TextOf(std::string_view field);

@@ -18,18 +18,10 @@ std::int64_t TicksOf(const FILETIME& time) {
 
 } // namespace
 
-// The entry itself is opened, a link included, and everything is read from
-// that one handle, so the stamp cannot mix two files.
-std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
-    Win32Handle handle(CreateFileW(
-        SystemPath(path).c_str(), FILE_READ_ATTRIBUTES, kAnyShare, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle.IsValid()) {
-        return std::nullopt;
-    }
-    const std::optional<EntryInfo> entry = EntryInfoOf(handle.Get());
+std::optional<FileStamp> StampOfOpened(HANDLE handle) {
+    const std::optional<EntryInfo> entry = EntryInfoOf(handle);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!entry || !GetFileInformationByHandle(handle.Get(), &info)) {
+    if (!entry || !GetFileInformationByHandle(handle, &info)) {
         return std::nullopt;
     }
     FileStamp stamp;

@@ -46,6 +46,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"LongerThan4096", "/m/" + std::string(5000, 'x') + "/a.mp3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Windows names are UTF-16 and may hold lone surrogates, which no UTF-8 text
+// carries; the journal keeps them apart from a typed "\\u".
+TEST(JournalField, LoneSurrogatesOfWideNamesComeBack) {
+    for (const std::wstring& name : {std::wstring(L"C:\\music\\a") + wchar_t(0xD800) + L"b.mp3",
+                                     std::wstring(L"x") + wchar_t(0xDC80) + wchar_t(0xDFFF),
+                                     std::wstring(L"\\u0041 \\\\u \t") + wchar_t(0xDBFF)}) {
+        std::string field;
+        journal::AppendPathUnits(field, name);
+        EXPECT_EQ(field.find_first_of("\t\n"), std::string::npos);
+        EXPECT_EQ(journal::WidePathOf(field), name);
+    }
+    EXPECT_FALSE(journal::WidePathOf("a\\uD8"));
+    EXPECT_FALSE(journal::WidePathOf("a\\uZZZZ"));
+}
+
 TEST(JournalField, BrokenEscapesAreRefused) {
     for (const char* field : {"a\\", "a\\x", "\\q"}) {
         EXPECT_FALSE(journal::Unescape(field)) << field;
