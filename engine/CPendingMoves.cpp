@@ -11,7 +11,9 @@ CPendingMoves::CPendingMoves(std::filesystem::path folder, std::filesystem::path
 void CPendingMoves::Load() {
     m_loaded = true;
     for (const std::filesystem::path& file : ListJournals(m_folder)) {
-        if (file == m_exclude) {
+        // A journal closed by its writer has no open intent: only those of
+        // runs that were killed are read.
+        if (file == m_exclude || IsJournalClosed(file)) {
             continue;
         }
         std::error_code ec;

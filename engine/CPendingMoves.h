@@ -9,7 +9,8 @@
 // The moves that earlier runs announced but never confirmed, as their
 // journals tell: a run killed in the middle of a move across volumes leaves
 // the file at both places, with such an intent as the only evidence of what
-// happened. The journals are read once, on the first question.
+// happened. The journals are read once, on the first question, and only
+// those that their writer did not close.
 class CPendingMoves {
 public:
     // exclude is the journal of the run that asks, which is read no further.

@@ -224,6 +224,12 @@ void CRunJournal::UndoEnd() {
 }
 
 std::error_code CRunJournal::Finish() {
+    // Written by every writer that was not killed: a journal whose last
+    // record this is holds no move whose fate it does not tell.
+    if (m_file.IsOpen()) {
+        m_line = kJournalClosed;
+        Write();
+    }
     const std::error_code ec = m_file.Close();
     if (ec) {
         return ec;

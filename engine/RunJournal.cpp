@@ -215,3 +215,17 @@ std::optional<RunJournal> ReadRunJournal(const std::filesystem::path& file, std:
     ec.clear();
     return run;
 }
+
+bool IsJournalClosed(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::string_view closed(kJournalClosed);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    const auto length = static_cast<std::streamoff>(closed.size() + 1);
+    if (size < length) {
+        return false;
+    }
+    std::string tail(static_cast<std::size_t>(length), '\0');
+    in.seekg(size - length);
+    in.read(tail.data(), length);
+    return in && tail[0] == '\n' && std::string_view(tail).substr(1) == closed;
+}

@@ -59,6 +59,12 @@ struct RunJournal {
 
 // The first line of every journal.
 inline constexpr const char* kJournalMagic = "tunebrisk-journal\t1\n";
+// The last record of a journal whose writer ended normally.
+inline constexpr const char* kJournalClosed = "closed\n";
+
+// True when the journal's last record says that its writer ended normally;
+// only the end of the file is read.
+bool IsJournalClosed(const std::filesystem::path& file);
 
 // Reads a journal up to its first zero byte or unfinished line: the tail of
 // a run killed while a record was written. A file that is not a journal

@@ -16,12 +16,12 @@ for round in 1 2 3; do
   rm -rf "$work/cli" "$work/gui"
   cp -a "$work/corpus/src" "$work/cli-src"; mkdir "$work/cli"
   start=$(date +%s.%N)
-  TMPDIR=$work "$build/cli/tunebrisk-cli" sort --target "$work/cli" "$work/cli-src" > /dev/null || true
+  TMPDIR=$work XDG_STATE_HOME=$work/state "$build/cli/tunebrisk-cli" sort --target "$work/cli" "$work/cli-src" > /dev/null || true
   end=$(date +%s.%N)
   echo "round $round: cli run: $(echo "$end - $start" | bc) s"
   rm -rf "$work/cli-src"
   cp -a "$work/corpus/src" "$work/gui-src"; mkdir "$work/gui"
-  TMPDIR=$work xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+  TMPDIR=$work XDG_STATE_HOME=$work/state xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
     "$build/bench/gui/bench_gui_sort" run "$work/gui-src" "$work/gui" | sed "s/^/round $round: /"
   rm -rf "$work/gui-src"
 done

@@ -67,10 +67,11 @@ def sort_command(cli, src, target, rule="Artist|Album"):
 
 def cli_env(work):
     # A temporary folder of its own, so the path list file of a sort that is
-    # running elsewhere on the machine is never touched.
+    # running elsewhere on the machine is never touched, and a state folder
+    # of its own, so the runs' journals stay in the work folder.
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp, exist_ok=True)
-    return dict(os.environ, TMPDIR=tmp)
+    return dict(os.environ, TMPDIR=tmp, XDG_STATE_HOME=os.path.join(work, "state"))
 
 
 def run_ratio(args):

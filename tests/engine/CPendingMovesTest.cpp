@@ -11,23 +11,27 @@ namespace {
 
 struct EarlierMove {
     const char* name;
-    bool intent;    // an earlier journal holds an unconfirmed move of the file
-    bool sameBytes; // the destination holds the source's bytes
-    bool sameTime;  // and its modification time
-    bool finished;  // the run finishes that move
+    bool intent;         // an earlier journal holds an unconfirmed move of the file
+    bool sameBytes;      // the destination holds the source's bytes
+    bool sameTime;       // and its modification time
+    bool finished;       // the run finishes that move
+    bool closed = false; // the earlier journal was closed by its writer
 };
 
 class CutOffMove : public undo::UndoTest, public ::testing::WithParamInterface<EarlierMove> {
 protected:
     // The journal of a run killed in the middle of moving source to
     // destination across volumes.
-    void WriteEarlierJournal(const fs::path& source, const fs::path& destination) {
+    void WriteEarlierJournal(const fs::path& source, const fs::path& destination, bool closed) {
         std::string bytes = kJournalMagic;
         bytes += "time\t2000-01-01T00:00:00Z\nI\t1\tmove\t";
         journal::AppendPath(bytes, source.native());
         bytes += '\t';
         journal::AppendPath(bytes, destination.native());
         bytes += '\n';
+        if (closed) {
+            bytes += kJournalClosed;
+        }
         fs::create_directories(m_state.JournalFolder());
         std::ofstream(m_state.JournalFolder() / "20000101-000000-01.journal", std::ios::binary)
             << bytes;
@@ -46,7 +50,7 @@ TEST_P(CutOffMove, IsFinishedOnlyWithTheJournalsEvidence) {
     const auto time = fs::last_write_time(source);
     fs::last_write_time(destination, GetParam().sameTime ? time : time - std::chrono::hours(1));
     if (GetParam().intent) {
-        WriteEarlierJournal(source, destination);
+        WriteEarlierJournal(source, destination, GetParam().closed);
     }
     m_page.sources = {{m_dir / "in", true}};
     RunWith(L"Artist", false);
@@ -68,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CutOffMove,
                          ::testing::Values(EarlierMove{"Evidence", true, true, true, true},
                                            EarlierMove{"NoJournal", false, true, true, false},
                                            EarlierMove{"OtherBytes", true, false, true, false},
-                                           EarlierMove{"OtherTime", true, true, false, false}),
+                                           EarlierMove{"OtherTime", true, true, false, false},
+                                           EarlierMove{"ClosedJournal", true, true, true, false,
+                                                       true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -187,6 +187,7 @@ TEST_F(UndoTest, UnconfirmedMoveOfAKilledRunIsTakenBackOrLeft) {
     bytes.resize(bytes.find('\n', intent) + 1);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_FALSE(LastRun().ended);
+    EXPECT_FALSE(IsJournalClosed(file));
 
     EXPECT_EQ(Undo(), UndoOutcome::Complete);
     EXPECT_EQ(Snapshot({in, m_target}), before);

@@ -135,6 +135,7 @@ TEST(CRunJournal, RecordsReadBackAsWritten) {
     EXPECT_TRUE(run->ended);
     EXPECT_EQ(run->MovedCount(), 1);
     EXPECT_EQ(run->usedLength, fs::file_size(journal.File()));
+    EXPECT_TRUE(IsJournalClosed(journal.File()));
 }
 
 TEST(CRunJournal, TwoRunsInOneSecondGetTwoNames) {
