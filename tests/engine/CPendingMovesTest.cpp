@@ -43,11 +43,13 @@ protected:
 // folder as always, since a user may keep duplicates on purpose.
 TEST_P(CutOffMove, IsFinishedOnlyWithTheJournalsEvidence) {
     const std::string content = MakeTaggedMp3("One", "Band", "");
-    const fs::path source = m_dir.WriteFile("in/a.mp3", content);
+    const fs::path source = m_dir.WriteFile(fs::path("in") / "a.mp3", content);
     const fs::path destination = m_dir.WriteFile(
         m_target / "Band" / "Band - One.mp3",
         GetParam().sameBytes ? content : content.substr(0, content.size() - 1) + "?");
-    const auto time = fs::last_write_time(source);
+    // Whole seconds, which every system can set exactly.
+    const auto time = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(source));
+    fs::last_write_time(source, time);
     fs::last_write_time(destination, GetParam().sameTime ? time : time - std::chrono::hours(1));
     if (GetParam().intent) {
         WriteEarlierJournal(source, destination, GetParam().closed);
