@@ -57,12 +57,12 @@ void RemoveSourceFolders(CTrackOrganizer& organizer, CSortRunHost& host, int sou
 
 // The journal of one run, from before the first action to its end, when it
 // is put on disk and let go by the organizer.
-class JournalSession {
+class RunJournalScope {
 public:
-    explicit JournalSession(CTrackOrganizer& organizer) : m_organizer(organizer) {}
-    ~JournalSession() { Close(false); }
-    JournalSession(const JournalSession&) = delete;
-    JournalSession& operator=(const JournalSession&) = delete;
+    explicit RunJournalScope(CTrackOrganizer& organizer) : m_organizer(organizer) {}
+    ~RunJournalScope() { Close(false); }
+    RunJournalScope(const RunJournalScope&) = delete;
+    RunJournalScope& operator=(const RunJournalScope&) = delete;
 
     // False, with a line to the host, when the run must not go on.
     bool Start(CSortRunHost& host, const std::vector<SortSource>& sources) {
@@ -146,7 +146,7 @@ SortOutcome RunPhases(CTrackOrganizer& organizer, CSortRunHost& host) {
         return *end;
     }
     // Collecting changes nothing on disk; from here on the run does.
-    JournalSession journal(organizer);
+    RunJournalScope journal(organizer);
     if (!journal.Start(host, sources)) {
         return SortOutcome::JournalFailed;
     }
