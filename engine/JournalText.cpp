@@ -16,19 +16,43 @@ template <typename Number> bool ParseNumber(std::string_view text, Number& out) 
 
 } // namespace
 
-void AppendEscaped(std::string& out, std::string_view text) {
-    constexpr std::string_view kSpecial("\\\t\n\r\0", 5);
-    constexpr std::string_view kEscapes("\\tnr0", 5);
-    for (std::size_t start = 0;;) {
-        const std::size_t special = text.find_first_of(kSpecial, start);
-        out.append(text.substr(start, special - start));
-        if (special == std::string_view::npos) {
-            return;
-        }
-        out.push_back('\\');
-        out.push_back(kEscapes[kSpecial.find(text[special])]);
-        start = special + 1;
+namespace {
+
+// The escape letter of a byte that needs one, else 0.
+char EscapeOf(char c) {
+    switch (c) {
+    case '\\':
+        return '\\';
+    case '\t':
+        return 't';
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    case '\0':
+        return '0';
+    default:
+        return 0;
     }
+}
+
+} // namespace
+
+// Runs of plain bytes are appended whole: a path is mostly such a run, and
+// this is done for two paths of every file a run moves.
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char escape = EscapeOf(text[i]);
+        if (escape == 0) {
+            continue;
+        }
+        out.append(text.data() + start, i - start);
+        out.push_back('\\');
+        out.push_back(escape);
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
 }
 
 std::optional<std::string> Unescape(std::string_view field) {
