@@ -23,6 +23,18 @@ struct TagsOptions {
 CLI::App* AddTagsCommand(CLI::App& app, TagsOptions& options);
 int RunTagsCommand(const TagsOptions& options);
 
+// `tunebrisk-cli runs` lists the journals of earlier runs; `tunebrisk-cli
+// undo` takes one run back.
+struct UndoOptions {
+    bool dryRun = false;
+    std::string run = "last";
+};
+
+CLI::App* AddRunsCommand(CLI::App& app);
+int RunRunsCommand();
+CLI::App* AddUndoCommand(CLI::App& app, UndoOptions& options);
+int RunUndoCommand(const UndoOptions& options);
+
 // A path given on the command line, which arrives as UTF-8 (on POSIX as the
 // bytes typed, which the conversion keeps).
 inline std::filesystem::path PathFromArgument(const std::string& argument) {

@@ -12,14 +12,20 @@ const char* const kHelpEnvironment =
     "  TUNEBRISK_CODEPAGE  the encoding of tag text stored in a legacy code page,\n"
     "                      for example CP1252, BIG5, SHIFT_JIS; unset or \"auto\":\n"
     "                      chosen per tag among UTF-8, GB18030, Big5, Shift_JIS\n"
-    "                      and Windows-1252\n";
+    "                      and Windows-1252\n"
+    "  XDG_STATE_HOME      (POSIX) the journals of runs go to\n"
+    "                      $XDG_STATE_HOME/tunebrisk/journal; by default\n"
+    "                      ~/.local/state/tunebrisk/journal\n"
+    "  LOCALAPPDATA        (Windows) the journals go to %LOCALAPPDATA%\\Tunebrisk\\journal\n"
+    "  TUNEBRISK_NO_JOURNAL  1: sorts keep no journal and cannot be undone\n";
 
 const char* const kHelpExitCodes =
     "Exit status:\n"
     "  0  the command finished (sort: every tagged file has its log line)\n"
-    "  1  sort only: the run was stopped (Ctrl+C, SIGTERM, a log line that could\n"
-    "     not be written), the path list file failed, or the run could not start\n"
-    "  2  bad arguments\n";
+    "  1  sort: the run was stopped (Ctrl+C, SIGTERM, a log line that could not\n"
+    "     be written), the path list file or the journal failed, or the run\n"
+    "     could not start; undo: some files stayed where the run put them\n"
+    "  2  bad arguments (undo: also no such run)\n";
 
 namespace {
 
@@ -27,6 +33,8 @@ constexpr const char* kUsage =
     "usage: tunebrisk-cli tags [--id3v1-first] FILE...\n"
     "       tunebrisk-cli sort --target DIR [--folder-rule RULE] [--rename RULE]\n"
     "                          [--id3v1-first] [--remove-sources] [--dry-run] SOURCE...\n"
+    "       tunebrisk-cli runs\n"
+    "       tunebrisk-cli undo [--dry-run] [RUN]\n"
     "       tunebrisk-cli --help | --version\n";
 
 constexpr const char* kCommandsHelp =
@@ -45,6 +53,13 @@ constexpr const char* kCommandsHelp =
     "    --remove-sources    remove the emptied source folders without asking\n"
     "    --dry-run           print where each file would go; change nothing\n"
     "\n"
+    "  tunebrisk-cli runs\n"
+    "    Lists the runs kept in the journal folder, the newest first.\n"
+    "\n"
+    "  tunebrisk-cli undo [--dry-run] [RUN]\n"
+    "    Takes a run back (RUN: a journal file, or \"last\", the default).\n"
+    "    --dry-run           print what would go back; change nothing\n"
+    "\n"
     "Run \"tunebrisk-cli COMMAND --help\" for the details of one command.\n";
 
 // Bad arguments: one line naming the command and the fault, then the usage,
@@ -54,17 +69,28 @@ int RefuseArguments(const std::string& command, const std::string& message) {
     return kExitUsage;
 }
 
-std::string ParsedCommand(const CLI::App* tags, const CLI::App* sort) {
-    return sort->parsed() ? "sort" : tags->parsed() ? "tags" : "";
+struct ParsedCommands {
+    const CLI::App* tags;
+    const CLI::App* sort;
+    const CLI::App* runs;
+    const CLI::App* undo;
+};
+
+std::string ParsedCommand(const ParsedCommands& c) {
+    return c.sort->parsed()   ? "sort"
+           : c.tags->parsed() ? "tags"
+           : c.runs->parsed() ? "runs"
+           : c.undo->parsed() ? "undo"
+                              : "";
 }
 
 // The parser reports a mistyped command, or an unknown option before the
 // command, as a missing command; the user is told which word was not
 // understood instead.
-std::string DescribeFault(const CLI::ParseError& e, const CLI::App* tags, const CLI::App* sort,
-                          int argc, char** argv) {
+std::string DescribeFault(const CLI::ParseError& e, const ParsedCommands& commands, int argc,
+                          char** argv) {
     if (dynamic_cast<const CLI::RequiredError*>(&e) == nullptr ||
-        !ParsedCommand(tags, sort).empty()) {
+        !ParsedCommand(commands).empty()) {
         return e.what();
     }
     for (int i = 1; i < argc; ++i) {
@@ -73,7 +99,7 @@ std::string DescribeFault(const CLI::ParseError& e, const CLI::App* tags, const 
             continue;
         }
         return (arg.front() == '-' ? "unknown option \"" : "unknown command \"") + arg +
-               "\" (the commands are tags and sort)";
+               "\" (the commands are tags, sort, runs and undo)";
     }
     return e.what();
 }
@@ -88,6 +114,9 @@ int main(int argc, char** argv) {
     SortOptions sortOptions;
     CLI::App* tags = AddTagsCommand(app, tagsOptions);
     CLI::App* sort = AddSortCommand(app, sortOptions);
+    UndoOptions undoOptions;
+    const ParsedCommands commands{tags, sort, AddRunsCommand(app),
+                                  AddUndoCommand(app, undoOptions)};
     app.footer(std::string(kCommandsHelp) + "\n" + kSortHelpFooter + "\n" + kHelpEnvironment +
                "\n" + kHelpExitCodes);
     platform::PrepareConsole();
@@ -105,7 +134,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return RefuseArguments(ParsedCommand(tags, sort), DescribeFault(e, tags, sort, argc, argv));
+        return RefuseArguments(ParsedCommand(commands), DescribeFault(e, commands, argc, argv));
     }
     if (sort->parsed()) {
         SortSettings settings;
@@ -114,6 +143,12 @@ int main(int argc, char** argv) {
             return RefuseArguments("sort", error);
         }
         return RunSortCommand(settings);
+    }
+    if (commands.runs->parsed()) {
+        return RunRunsCommand();
+    }
+    if (commands.undo->parsed()) {
+        return RunUndoCommand(undoOptions);
     }
     return RunTagsCommand(tagsOptions);
 }

@@ -143,9 +143,15 @@ CRealTargetFileSystem::SourceFolderIdentity(const platform::NativeText& source) 
 std::error_code CRealTargetFileSystem::MoveInto(const platform::NativeText& source, Folder folder,
                                                 const platform::NativeText& name) {
     std::error_code ec;
+    m_lastPlaced.reset();
     const platform::CFolder* handle = Handle(folder, ec);
     if (handle == nullptr) {
         return ec;
     }
-    return handle->MoveInto(source, name);
+    platform::FileStamp placed;
+    ec = handle->MoveInto(source, name, &placed);
+    if (!ec && placed.kind == platform::EntryKind::RegularFile) {
+        m_lastPlaced = placed;
+    }
+    return ec;
 }

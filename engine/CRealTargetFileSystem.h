@@ -22,11 +22,13 @@ public:
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                               Folder& child) override;
     std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
+    bool WasMade(Folder folder) const override { return m_records[folder].made; }
     std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
     std::optional<platform::FileIdentity>
     SourceFolderIdentity(const platform::NativeText& source) override;
     std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
+    std::optional<platform::FileStamp> LastPlaced() const override { return m_lastPlaced; }
 
 private:
     struct Record {
@@ -53,4 +55,5 @@ private:
     std::vector<Record> m_records;
     // The open folders, the most recently used first.
     std::list<Folder> m_open;
+    std::optional<platform::FileStamp> m_lastPlaced;
 };

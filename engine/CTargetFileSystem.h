@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
@@ -30,6 +31,8 @@ public:
     virtual std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                                       Folder& child) = 0;
     virtual std::optional<platform::FileIdentity> FolderIdentity(Folder folder) = 0;
+    // True when this run made the folder (rather than finding it).
+    virtual bool WasMade(Folder /*folder*/) const { return false; }
 
     // What stands at the source path now, a link not followed.
     virtual std::optional<platform::EntryInfo>
@@ -44,4 +47,7 @@ public:
     // std::errc::operation_not_supported when it is no regular file.
     virtual std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                                      const platform::NativeText& name) = 0;
+    // The stamp of the file the last MoveInto that succeeded put in place,
+    // as the move saw it; nothing when the file system cannot tell.
+    virtual std::optional<platform::FileStamp> LastPlaced() const { return std::nullopt; }
 };

@@ -14,6 +14,8 @@
 #include <string_view>
 
 class CLogSink;
+class CPendingMoves;
+class CRunJournal;
 class CTargetFileSystem;
 
 // The sorting engine: collects music files into the path list file, plans a
@@ -65,8 +67,19 @@ public:
     void MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report);
     static bool CreateFolder(const std::filesystem::path& path);
 
-    // Clean-up of emptied source folders.
-    static bool RemoveSourceFolder(const std::filesystem::path& folder);
+    // The journal of the run in progress, which the plain MoveTracks and the
+    // clean-up write to; none (the default) keeps no journal. pending names
+    // the earlier runs' unconfirmed moves, for finishing one that was cut off.
+    void SetJournal(CRunJournal* journal, CPendingMoves* pending = nullptr) {
+        m_journal = journal;
+        m_pendingMoves = pending;
+    }
+    CRunJournal* GetJournal() const { return m_journal; }
+
+    // Clean-up of emptied source folders; each removal is journalled when a
+    // journal is given.
+    static bool RemoveSourceFolder(const std::filesystem::path& folder,
+                                   CRunJournal* journal = nullptr);
     static bool HasFile(const std::filesystem::path& folder);
     static bool HasSubfolder(const std::filesystem::path& folder);
 
@@ -81,6 +94,9 @@ public:
     CTrackList& GetTrackList() { return m_trackList; }
     const std::filesystem::path& GetPathListPath() const { return m_pathListPath; }
     const std::filesystem::path& GetTargetFolder() const { return m_targetFolder; }
+    const std::wstring& GetFolderRule() const { return m_folderRule; }
+    const std::wstring& GetRenameRule() const { return m_renameRule; }
+    bool GetTagOrder() const { return m_id3v2First; }
 
 private:
     // Writes one record: the folder part, already in UTF-16, then the rest
@@ -111,4 +127,6 @@ private:
     // the file is read back, and when collecting ends.
     std::u16string m_pending;
     std::atomic<bool> m_stopRequested{false};
+    CRunJournal* m_journal = nullptr;
+    CPendingMoves* m_pendingMoves = nullptr;
 };

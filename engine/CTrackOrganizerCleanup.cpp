@@ -1,3 +1,4 @@
+#include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
@@ -13,6 +14,25 @@ namespace {
 
 bool IsRealFolder(const platform::FolderEntry& entry) {
     return entry.isFolder && !entry.isSymlink;
+}
+
+// Removes one empty folder, announced in the journal before and confirmed
+// or refused after, so that an undo can make it again.
+bool RemoveFolder(const std::filesystem::path& folder, CRunJournal* journal) {
+    if (journal == nullptr) {
+        return platform::RemoveEmptyFolder(folder);
+    }
+    const auto id = journal->RemoveIntent(folder.native());
+    if (!id) {
+        return false;
+    }
+    const bool removed = platform::RemoveEmptyFolder(folder);
+    if (removed) {
+        journal->Done(*id);
+    } else {
+        journal->Refused(*id);
+    }
+    return removed;
 }
 
 } // namespace
@@ -47,19 +67,20 @@ bool CTrackOrganizer::HasSubfolder(const std::filesystem::path& folder) {
     return false;
 }
 
-bool CTrackOrganizer::RemoveSourceFolder(const std::filesystem::path& folder) {
+bool CTrackOrganizer::RemoveSourceFolder(const std::filesystem::path& folder,
+                                         CRunJournal* journal) {
     if (HasFile(folder)) {
         // The folder stays, but every sub-folder still gets its own chance.
         std::error_code ec;
         for (const platform::FolderEntry& entry : platform::ListFolder(folder, ec)) {
             if (IsRealFolder(entry)) {
-                RemoveSourceFolder(folder / entry.name);
+                RemoveSourceFolder(folder / entry.name, journal);
             }
         }
         return false;
     }
     if (!HasSubfolder(folder)) {
-        return platform::RemoveEmptyFolder(folder);
+        return RemoveFolder(folder, journal);
     }
     std::error_code ec;
     const std::vector<platform::FolderEntry> entries = platform::ListFolder(folder, ec);
@@ -70,9 +91,9 @@ bool CTrackOrganizer::RemoveSourceFolder(const std::filesystem::path& folder) {
     // visit stops there. An entry that turned up since the first look, and
     // is not a folder, keeps it too.
     for (const platform::FolderEntry& entry : entries) {
-        if (!IsRealFolder(entry) || !RemoveSourceFolder(folder / entry.name)) {
+        if (!IsRealFolder(entry) || !RemoveSourceFolder(folder / entry.name, journal)) {
             return false;
         }
     }
-    return platform::RemoveEmptyFolder(folder);
+    return RemoveFolder(folder, journal);
 }

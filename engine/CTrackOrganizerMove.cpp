@@ -1,14 +1,29 @@
+#include "engine/CJournalledTargetFileSystem.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
+#include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
 #include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
 
 void CTrackOrganizer::MoveTracks() {
-    CRealTargetFileSystem fileSystem;
-    MoveTracks(fileSystem, [this](const TrackEntry& entry, const MoveOutcome& outcome) {
+    CRealTargetFileSystem disk;
+    const MoveReport report = [this](const TrackEntry& entry, const MoveOutcome& outcome) {
         PostLog(FormatMoveLine(entry.sourcePath, outcome));
+    };
+    if (m_journal == nullptr) {
+        MoveTracks(disk, report);
+        return;
+    }
+    CJournalledTargetFileSystem journalled(disk, *m_journal, m_pendingMoves);
+    // A journal that cannot take a record would let files move unrecorded:
+    // the run ends after the file at hand.
+    MoveTracks(journalled, [this, &report](const TrackEntry& entry, const MoveOutcome& outcome) {
+        report(entry, outcome);
+        if (m_journal->Failed()) {
+            RequestStop();
+        }
     });
 }
 

@@ -6,4 +6,5 @@ enum class SortOutcome {
     Finished,       // every phase ran; each file has its line
     Stopped,        // a stop was asked for; the run ended between two files
     PathListFailed, // the path list file could not be made or written
+    JournalFailed,  // the run's journal could not be made or written
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
@@ -67,7 +68,11 @@ public:
     // name, the copy is taken away again, and the move fails with
     // std::errc::device_or_resource_busy. An interruption at any moment
     // leaves the file whole at its source, at its destination, or both.
-    std::error_code MoveInto(const NativeText& from, NativeView name) const;
+    //
+    // When placed is given, a move that succeeds puts there the stamp of the
+    // file at its new name, as the move itself saw it.
+    std::error_code MoveInto(const NativeText& from, NativeView name,
+                             FileStamp* placed = nullptr) const;
 
     // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
     // across volumes that was killed: only regular files of that exact name

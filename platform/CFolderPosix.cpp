@@ -150,12 +150,20 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
     return ToEntryInfo(info);
 }
 
-std::error_code CFolder::MoveInto(const NativeText& from, NativeView name) const {
+std::error_code CFolder::MoveInto(const NativeText& from, NativeView name,
+                                  FileStamp* placed) const {
     const std::string text(name);
     const int folder = static_cast<int>(m_handle);
     const std::error_code ec = RenameNoReplaceAt(AT_FDCWD, from.c_str(), folder, text.c_str());
     if (ec == std::errc::cross_device_link) {
-        return CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str());
+        const std::error_code copied =
+            CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str());
+        struct stat copy {};
+        if (!copied && placed != nullptr &&
+            ::fstatat(folder, text.c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0) {
+            *placed = ToFileStamp(copy);
+        }
+        return copied;
     }
     if (ec) {
         return ec;
@@ -166,6 +174,9 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name) const
     struct stat moved {};
     if (::fstatat(folder, text.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(moved.st_mode)) {
+        if (placed != nullptr) {
+            *placed = ToFileStamp(moved);
+        }
         return {};
     }
     RenameNoReplaceAt(folder, text.c_str(), AT_FDCWD, from.c_str());

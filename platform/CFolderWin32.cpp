@@ -177,7 +177,8 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
     return EntryInfoOf(entry.Get());
 }
 
-std::error_code CFolder::MoveInto(const NativeText& from, NativeView name) const {
+std::error_code CFolder::MoveInto(const NativeText& from, NativeView name,
+                                  FileStamp* placed) const {
     if (!IsNameAcceptable(name)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
@@ -198,10 +199,28 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name) const
     }
     const std::error_code ec = RenameIntoFolder(source.Get(), AsHandle(m_handle), name);
     if (ec != std::errc::cross_device_link) {
+        if (!ec && placed != nullptr) {
+            if (const auto stamp = StampOfOpened(source.Get())) {
+                *placed = *stamp;
+            }
+        }
         return ec;
     }
     source.Reset();
-    return CopyThenRemoveSource(std::filesystem::path(from), AsHandle(m_handle), name);
+    const std::error_code copied =
+        CopyThenRemoveSource(std::filesystem::path(from), AsHandle(m_handle), name);
+    if (!copied && placed != nullptr) {
+        bool created = false;
+        std::error_code openError;
+        Win32Handle copy(OpenInFolder(AsHandle(m_handle), name, FILE_READ_ATTRIBUTES, kAnyShare,
+                                      FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, created, openError));
+        if (copy.IsValid()) {
+            if (const auto stamp = StampOfOpened(copy.Get())) {
+                *placed = *stamp;
+            }
+        }
+    }
+    return copied;
 }
 
 int CFolder::RemoveStaleCopies(std::chrono::seconds minAge) const {

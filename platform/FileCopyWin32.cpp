@@ -18,25 +18,25 @@ constexpr std::wstring_view kCopySuffix = L".part";
 constexpr std::size_t kCopyRandomLength = 6;
 constexpr int kTempNameAttempts = 16;
 
-struct FileStamp {
+struct SourceStamp {
     BY_HANDLE_FILE_INFORMATION info{};
 
-    bool SameFile(const FileStamp& other) const {
+    bool SameFile(const SourceStamp& other) const {
         return info.dwVolumeSerialNumber == other.info.dwVolumeSerialNumber &&
                info.nFileIndexHigh == other.info.nFileIndexHigh &&
                info.nFileIndexLow == other.info.nFileIndexLow;
     }
-    bool SameSize(const FileStamp& other) const {
+    bool SameSize(const SourceStamp& other) const {
         return info.nFileSizeHigh == other.info.nFileSizeHigh &&
                info.nFileSizeLow == other.info.nFileSizeLow;
     }
-    bool Unchanged(const FileStamp& other) const {
+    bool Unchanged(const SourceStamp& other) const {
         return SameFile(other) && SameSize(other) &&
                CompareFileTime(&info.ftLastWriteTime, &other.info.ftLastWriteTime) == 0;
     }
 };
 
-bool Stamp(HANDLE handle, FileStamp& out) {
+bool Stamp(HANDLE handle, SourceStamp& out) {
     return GetFileInformationByHandle(handle, &out.info) != 0;
 }
 
@@ -100,7 +100,7 @@ std::error_code CopyToPrivateName(const std::wstring& source, const std::wstring
 // A read-only copy (the source was read-only) is written to only for as long
 // as that takes.
 std::error_code PlaceCopy(const std::wstring& copy, HANDLE folder, NativeView name,
-                          const FileStamp& source, FileStamp& placed) {
+                          const SourceStamp& source, SourceStamp& placed) {
     const DWORD attributes = GetFileAttributesW(copy.c_str());
     const bool readOnly =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -126,13 +126,13 @@ std::error_code PlaceCopy(const std::wstring& copy, HANDLE folder, NativeView na
 }
 
 // The placed copy is taken away again when it is still the file placed.
-void TakeBack(HANDLE folder, NativeView name, const FileStamp& placed) {
+void TakeBack(HANDLE folder, NativeView name, const SourceStamp& placed) {
     bool created = false;
     std::error_code ec;
     Win32Handle handle(OpenInFolder(folder, name,
                                     DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
                                     FILE_OPEN, FILE_NON_DIRECTORY_FILE, created, ec));
-    FileStamp now;
+    SourceStamp now;
     if (handle.IsValid() && Stamp(handle.Get(), now) && now.SameFile(placed)) {
         DeleteOpenedFile(handle.Get(), now.info.dwFileAttributes);
     }
@@ -140,10 +140,10 @@ void TakeBack(HANDLE folder, NativeView name, const FileStamp& placed) {
 
 // The source goes only when it is still the file that was copied, unchanged,
 // and no other program has it open (it is opened without sharing).
-std::error_code RemoveSource(const std::wstring& source, const FileStamp& copied) {
+std::error_code RemoveSource(const std::wstring& source, const SourceStamp& copied) {
     Win32Handle handle =
         OpenEntry(source, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
-    FileStamp now;
+    SourceStamp now;
     if (!handle.IsValid() || !Stamp(handle.Get(), now)) {
         return LastWin32Error();
     }
@@ -181,7 +181,7 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, HANDLE t
     if (!folder) {
         return LastWin32Error();
     }
-    FileStamp copied;
+    SourceStamp copied;
     std::wstring copy;
     CopyGuard guard;
     {
@@ -202,12 +202,12 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, HANDLE t
         if (auto copyError = CopyToPrivateName(source, *folder, guard, copy)) {
             return copyError;
         }
-        FileStamp after;
+        SourceStamp after;
         if (!Stamp(reading.Get(), after) || !after.Unchanged(copied)) {
             return std::make_error_code(std::errc::device_or_resource_busy);
         }
     }
-    FileStamp placed;
+    SourceStamp placed;
     if (auto ec = PlaceCopy(copy, toFolder, toName, copied, placed)) {
         return ec;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
@@ -26,6 +27,8 @@ bool IsLinkReparse(DWORD attributes, DWORD reparseTag);
 
 // What an open handle is, as EntryInfo says it.
 std::optional<EntryInfo> EntryInfoOf(HANDLE handle);
+// The stamp of an open handle.
+std::optional<FileStamp> StampOfOpened(HANDLE handle);
 
 // Opens a name inside a folder that is held open, through the native call
 // that takes the folder's handle, so the name is looked up in that very

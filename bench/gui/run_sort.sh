@@ -24,12 +24,12 @@ for round in $(seq "$rounds"); do
   rm -rf "$work/cli" "$work/gui"
   cp -a "$work/corpus/src" "$work/cli-src"; mkdir "$work/cli"
   start=$(date +%s.%N)
-  TMPDIR=$work "$build/cli/tunebrisk-cli" sort --target "$work/cli" "$work/cli-src" > /dev/null || true
+  TMPDIR=$work XDG_STATE_HOME=$work/state "$build/cli/tunebrisk-cli" sort --target "$work/cli" "$work/cli-src" > /dev/null || true
   end=$(date +%s.%N)
   cli=$(echo "$end - $start" | bc)
   rm -rf "$work/cli-src"
   cp -a "$work/corpus/src" "$work/gui-src"; mkdir "$work/gui"
-  gui_line=$(TMPDIR=$work xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+  gui_line=$(TMPDIR=$work XDG_STATE_HOME=$work/state xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
     "$build/bench/gui/bench_gui_sort" run "$work/gui-src" "$work/gui" 2> /dev/null)
   rm -rf "$work/gui-src"
   gui=$(echo "$gui_line" | sed -n 's/^gui run: \([0-9.]*\) s.*/\1/p')

@@ -3,10 +3,15 @@
 
     sort_bench.py ratio  --gen GEN_CORPUS --floor FLOOR_C --cli CLI [--files N] [--runs R] [--work DIR]
     sort_bench.py growth --gen GEN_CORPUS --cli CLI [--sizes 100000,1000000] [--work DIR]
+    sort_bench.py journal --gen GEN_CORPUS --cli CLI [--files N] [--runs R] [--work DIR]
 
 ratio:  makes one corpus of N files, then for each run copies its source tree
         twice (not timed) and times the floor and the whole sort on the fresh
         copies, one right after the other. Prints the medians and their ratio.
+journal: for each run, times the sort of one fresh copy without a journal
+        (TUNEBRISK_NO_JOURNAL=1) and of another with one, then the undo of
+        the run that kept the journal. Prints the medians, the ratio of the
+        journalled sort to the plain one and of the undo to the sort.
 growth: one corpus per size, one timed sort each under /usr/bin/time -v.
         Prints the time ratio of the largest to the smallest size and the
         peak memory per file.
@@ -62,10 +67,11 @@ def sort_command(cli, src, target, rule="Artist|Album"):
 
 def cli_env(work):
     # A temporary folder of its own, so the path list file of a sort that is
-    # running elsewhere on the machine is never touched.
+    # running elsewhere on the machine is never touched, and a state folder
+    # of its own, so the runs' journals stay in the work folder.
     tmp = os.path.join(work, "tmp")
     os.makedirs(tmp, exist_ok=True)
-    return dict(os.environ, TMPDIR=tmp)
+    return dict(os.environ, TMPDIR=tmp, XDG_STATE_HOME=os.path.join(work, "state"))
 
 
 def run_ratio(args):
@@ -108,6 +114,50 @@ def run_ratio(args):
     print(f"processor time: floor {fc:.3f} s, sort {cc:.3f} s, ratio {cc / fc:.2f}x")
 
 
+def run_journal(args):
+    src = make_corpus(args.gen, args.files, args.work)
+    env = cli_env(args.work)
+    state = os.path.join(args.work, "state")
+    plain_env = dict(env, TUNEBRISK_NO_JOURNAL="1")
+    journal_env = dict(env, XDG_STATE_HOME=state)
+    journal_env.pop("TUNEBRISK_NO_JOURNAL", None)
+    times = {"plain": [], "journal": [], "undo": []}
+    cpu = {"plain": [], "journal": [], "undo": []}
+    for run in range(args.runs):
+        shutil.rmtree(state, ignore_errors=True)
+        roots = {}
+        for name in ("plain", "journal"):
+            root = os.path.join(args.work, f"run-{name}")
+            shutil.rmtree(root, ignore_errors=True)
+            os.makedirs(root)
+            fresh_copy(src, os.path.join(root, "src"))
+            roots[name] = root
+        order = ("plain", "journal") if run % 2 == 0 else ("journal", "plain")
+        for name in order:
+            root = roots[name]
+            wall, used = timed(sort_command(args.cli, os.path.join(root, "src"),
+                                            os.path.join(root, "target")),
+                               plain_env if name == "plain" else journal_env)
+            times[name].append(wall)
+            cpu[name].append(used)
+        wall, used = timed([args.cli, "undo", "last"], journal_env)
+        times["undo"].append(wall)
+        cpu["undo"].append(used)
+        print(f"run {run + 1}: " + ", ".join(
+            f"{name} {times[name][-1]:.3f} s (cpu {cpu[name][-1]:.3f} s)" for name in times),
+            flush=True)
+        for root in roots.values():
+            shutil.rmtree(root)
+    m = {name: statistics.median(values) for name, values in times.items()}
+    c = {name: statistics.median(values) for name, values in cpu.items()}
+    print(f"files {args.files} (medians of {args.runs}): sort without journal {m['plain']:.3f} s, "
+          f"with journal {m['journal']:.3f} s, undo {m['undo']:.3f} s")
+    print(f"journal on / off: {m['journal'] / m['plain']:.3f}x (target <= 1.05x); "
+          f"processor time {c['journal'] / c['plain']:.3f}x")
+    print(f"undo / sort: {m['undo'] / m['journal']:.3f}x (target <= 1.5x); "
+          f"processor time {c['undo'] / c['journal']:.3f}x")
+
+
 def time_v(cmd, env):
     result = subprocess.run(["/usr/bin/time", "-v"] + cmd, check=True, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True)
@@ -140,7 +190,7 @@ def run_growth(args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
-    ap.add_argument("mode", choices=["ratio", "growth"])
+    ap.add_argument("mode", choices=["ratio", "growth", "journal"])
     ap.add_argument("--gen", required=True, help="path of gen_corpus.py")
     ap.add_argument("--floor", help="path of floor.c (ratio mode)")
     ap.add_argument("--cli", required=True, help="path of tunebrisk-cli")
@@ -155,6 +205,8 @@ def main():
         if not args.floor:
             ap.error("ratio mode needs --floor")
         run_ratio(args)
+    elif args.mode == "journal":
+        run_journal(args)
     else:
         run_growth(args)
 

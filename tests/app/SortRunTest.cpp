@@ -1,9 +1,14 @@
 #include "app/CTunebriskDlg.h"
+#include "engine/CLogSink.h"
+#include "engine/CUndoRun.h"
+#include "engine/JournalFolder.h"
+#include "engine/RunJournal.h"
 #include "pages/CLogModel.h"
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/QtDialogs.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedStateFolder.h"
 #include "tests/support/TempDir.h"
 #include "ui/CDialogBuilder.h"
 
@@ -89,6 +94,7 @@ protected:
 
     TempDir m_dir;
     ScopedEnv m_tmpDirEnv{"TMPDIR"};
+    ScopedStateFolder m_state;
     fs::path m_target = m_dir / "target";
     std::unique_ptr<CTunebriskDlg> m_window;
 };
@@ -163,6 +169,33 @@ TEST_F(GuiSortRun, YesRemovesTheEmptiedSourceFolder) {
     EXPECT_FALSE(fs::exists(m_dir / "in"));
     EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
     EXPECT_EQ(Log().back(), QStringLiteral("谢谢您使用Tunebrisk 0.2 ^_^"));
+}
+
+// A desktop run keeps its journal as a console run does, and can be taken
+// back from it.
+TEST_F(GuiSortRun, KeepsAJournalThatTakesTheRunBack) {
+    const std::string song = MakeTaggedMp3("One", "Band", "");
+    m_dir.WriteFile("in/sub/a.mp3", song);
+    PrepareRun(m_dir / "in");
+    MessageBoxAnswerer answers(QMessageBox::Yes);
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_FALSE(fs::exists(m_dir / "in"));
+    const auto journals = ListJournals(m_state.JournalFolder());
+    ASSERT_EQ(journals.size(), 1u);
+    std::error_code ec;
+    std::optional<RunJournal> run = ReadRunJournal(journals.front(), ec);
+    ASSERT_TRUE(run) << ec.message();
+    EXPECT_TRUE(run->ended);
+    EXPECT_EQ(run->MovedCount(), 1);
+    ASSERT_EQ(run->sources.size(), 1u);
+    EXPECT_EQ(run->sources.front().path, (m_dir / "in").native());
+
+    struct : CLogSink {
+        void PostLogLine(const std::wstring&) override {}
+    } quiet;
+    EXPECT_EQ(CUndoRun(std::move(*run), quiet).Run(false), UndoOutcome::Complete);
+    EXPECT_EQ(ReadAll(m_dir / "in" / "sub" / "a.mp3"), song);
+    EXPECT_FALSE(fs::exists(m_target));
 }
 
 TEST_F(GuiSortRun, StartRefusesEachMissingSettingInOrder) {

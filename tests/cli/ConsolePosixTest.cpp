@@ -1,6 +1,7 @@
 #include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedStateFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -99,6 +100,7 @@ protected:
     TempDir m_tmp;
     fs::path m_target = m_dir / "target";
     ScopedEnv m_tmpDirEnv{kTempFolderVariable};
+    ScopedStateFolder m_state;
     std::map<fs::path, std::string> m_contents;
 };
 
@@ -151,8 +153,19 @@ TEST_P(HelpTest, PrintsToStandardOutputWithItsExitCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelpTest,
     ::testing::Values(
-        HelpCase{"Help", {"--help"}, 0, With({"tags", "sort"}, kEverythingOfSort)},
-        HelpCase{"ShortHelp", {"-h"}, 0, With({"tags", "sort"}, kEverythingOfSort)},
+        HelpCase{"Help",
+                 {"--help"},
+                 0,
+                 With({"tags", "sort", "runs", "undo [--dry-run] [RUN]", "TUNEBRISK_NO_JOURNAL",
+                       "XDG_STATE_HOME"},
+                      kEverythingOfSort)},
+        HelpCase{"ShortHelp", {"-h"}, 0, With({"tags", "sort", "runs", "undo"}, kEverythingOfSort)},
+        HelpCase{"RunsHelp", {"runs", "--help"}, 0, {"newest first", "journal", "undone"}},
+        HelpCase{"UndoHelp",
+                 {"undo", "--help"},
+                 0,
+                 {"--dry-run", "RUN", "\"last\"", "Nothing is overwritten", "Exit status"}},
+        HelpCase{"UndoUnknownOption", {"undo", "--all"}, 2, {}, {"undo: "}},
         HelpCase{"SortHelp",
                  {"sort", "--help"},
                  0,

@@ -1,6 +1,7 @@
 #include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedStateFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <csignal>
@@ -62,6 +63,7 @@ protected:
     TempDir m_tmp;
     fs::path m_target = m_dir / "target";
     ScopedEnv m_tmpDirEnv{kTempFolderVariable};
+    ScopedStateFolder m_state;
 };
 
 struct BadArguments {

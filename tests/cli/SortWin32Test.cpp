@@ -2,6 +2,7 @@
 #include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedStateFolder.h"
 #include "tests/support/SecondVolume.h"
 #include "tests/support/TempDir.h"
 
@@ -44,6 +45,7 @@ TEST(SortWin32, SortsAChineseTaggedTreeAcrossTwoDrives) {
     TempDir tmp;
     ScopedEnv tempFolder{kTempFolderVariable};
     tempFolder.SetPath(tmp.Path());
+    const ScopedStateFolder state;
     TempDir sources(*volume);
     TempDir targets;
     const fs::path in = sources / L"\u6765\u6e90";     // 来源

@@ -65,7 +65,8 @@ class DesktopSession:
                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
                              "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM")}
         base.update(HOME=self.home, XDG_RUNTIME_DIR=runtime, TMPDIR=self.home,
-                    XDG_CONFIG_HOME=os.path.join(self.home, "config"))
+                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                    XDG_STATE_HOME=os.path.join(self.home, "state"))
 
         read_fd, write_fd = os.pipe()
         self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",

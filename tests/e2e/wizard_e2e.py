@@ -225,6 +225,8 @@ def main():
         assert rows
         assert os.path.exists(os.path.join(target, "Band", "Band - One.mp3"))
         assert os.path.exists(os.path.join(target, "Solo", "Solo - Two.mp3"))
+        journals = os.path.join(root, "state", "tunebrisk", "journal")
+        assert len(os.listdir(journals)) == 1, os.listdir(journals)
 
         d.press(step3, "下一次整理")
         main_window = d.window("Tunebrisk 0.3 (Unicode)")

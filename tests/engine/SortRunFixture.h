@@ -7,6 +7,7 @@
 #include "platform/PathText.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedStateFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -100,6 +101,7 @@ protected:
     TempDir m_dir;
     fs::path m_target = m_dir / "target";
     ScopedEnv m_tmpDirEnv{kTempFolderVariable};
+    ScopedStateFolder m_state;
     FakeRunPage m_page;
     CTrackOrganizer m_organizer;
     std::optional<SortOutcome> m_outcome;

@@ -26,3 +26,6 @@ private:
 
 // The variable through which the system's temporary folder is chosen.
 extern const char* const kTempFolderVariable;
+// The variable through which the user's state folder is chosen, where runs
+// keep their journals.
+extern const char* const kStateFolderVariable;

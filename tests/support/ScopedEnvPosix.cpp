@@ -4,6 +4,7 @@
 #include <utility>
 
 const char* const kTempFolderVariable = "TMPDIR";
+const char* const kStateFolderVariable = "XDG_STATE_HOME";
 
 ScopedEnv::ScopedEnv(std::string name) : m_name(std::move(name)) {
     if (const char* old = std::getenv(m_name.c_str())) {

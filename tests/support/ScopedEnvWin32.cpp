@@ -7,6 +7,8 @@
 
 // GetTempPathW takes the first of TMP, TEMP and the user's profile folder.
 const char* const kTempFolderVariable = "TMP";
+// The state folder lies below the local application data folder.
+const char* const kStateFolderVariable = "LOCALAPPDATA";
 
 namespace {
 

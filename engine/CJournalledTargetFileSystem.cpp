@@ -1,0 +1,121 @@
+#include "engine/CJournalledTargetFileSystem.h"
+
+#include "engine/CPendingMoves.h"
+#include "engine/CRunJournal.h"
+#include "engine/FileContent.h"
+#include "platform/FileStamp.h"
+
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using NativeChar = platform::NativeText::value_type;
+
+platform::NativeText Join(const platform::NativeText& folder, const platform::NativeText& name) {
+    platform::NativeText path = folder;
+    if (!path.empty() && path.back() != NativeChar('/') &&
+        path.back() != fs::path::preferred_separator) {
+        path.push_back(fs::path::preferred_separator);
+    }
+    path += name;
+    return path;
+}
+
+std::error_code JournalFailed() {
+    return std::make_error_code(std::errc::no_space_on_device);
+}
+
+} // namespace
+
+CJournalledTargetFileSystem::CJournalledTargetFileSystem(CTargetFileSystem& inner,
+                                                         CRunJournal& journal,
+                                                         CPendingMoves* pending)
+    : m_inner(inner), m_journal(journal), m_pending(pending) {}
+
+const platform::NativeText& CJournalledTargetFileSystem::PathOf(Folder folder) const {
+    static const platform::NativeText kNone;
+    const auto found = m_paths.find(folder);
+    return found == m_paths.end() ? kNone : found->second;
+}
+
+std::error_code CJournalledTargetFileSystem::Opened(std::error_code ec, std::uint64_t id,
+                                                    Folder folder, platform::NativeText path) {
+    if (ec) {
+        m_journal.Refused(id);
+        return ec;
+    }
+    m_journal.FolderDone(id, m_inner.WasMade(folder));
+    m_paths[folder] = std::move(path);
+    return {};
+}
+
+std::error_code CJournalledTargetFileSystem::OpenTarget(const fs::path& target, Folder& folder) {
+    const auto id = m_journal.FolderIntent(target.native());
+    if (!id) {
+        return JournalFailed();
+    }
+    const std::error_code ec = m_inner.OpenTarget(target, folder);
+    return Opened(ec, *id, folder, target.native());
+}
+
+std::error_code CJournalledTargetFileSystem::OpenChild(Folder parent,
+                                                       const platform::NativeText& name,
+                                                       Folder& child) {
+    platform::NativeText path = Join(PathOf(parent), name);
+    const auto id = m_journal.FolderIntent(path);
+    if (!id) {
+        return JournalFailed();
+    }
+    const std::error_code ec = m_inner.OpenChild(parent, name, child);
+    return Opened(ec, *id, child, std::move(path));
+}
+
+std::optional<platform::FileIdentity> CJournalledTargetFileSystem::FolderIdentity(Folder folder) {
+    return m_inner.FolderIdentity(folder);
+}
+
+std::optional<platform::EntryInfo>
+CJournalledTargetFileSystem::InspectSource(const platform::NativeText& source) {
+    return m_inner.InspectSource(source);
+}
+
+std::optional<platform::FileIdentity>
+CJournalledTargetFileSystem::SourceFolderIdentity(const platform::NativeText& source) {
+    return m_inner.SourceFolderIdentity(source);
+}
+
+bool CJournalledTargetFileSystem::FinishEarlierMove(const platform::NativeText& source,
+                                                    const platform::NativeText& destination) {
+    if (m_pending == nullptr || !m_pending->Contains(source, destination)) {
+        return false;
+    }
+    return IsCopyOf(fs::path(destination), fs::path(source)) &&
+           !platform::RemoveRegularFile(fs::path(source));
+}
+
+std::error_code CJournalledTargetFileSystem::MoveInto(const platform::NativeText& source,
+                                                      Folder folder,
+                                                      const platform::NativeText& name) {
+    const platform::NativeText destination = Join(PathOf(folder), name);
+    const auto id = m_journal.MoveIntent(source, destination);
+    if (!id) {
+        return JournalFailed();
+    }
+    std::error_code ec = m_inner.MoveInto(source, folder, name);
+    std::optional<platform::FileStamp> placed;
+    if (!ec) {
+        placed = m_inner.LastPlaced();
+    } else if (ec == std::errc::file_exists && FinishEarlierMove(source, destination)) {
+        ec.clear();
+    }
+    if (ec) {
+        m_journal.Refused(*id);
+        return ec;
+    }
+    // The move names the file it put in place; only a file system that
+    // cannot is asked again.
+    m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)));
+    return {};
+}

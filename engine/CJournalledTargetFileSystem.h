@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/CTargetFileSystem.h"
+#include "platform/FileStamp.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+class CPendingMoves;
+class CRunJournal;
+
+// Puts every folder the run opens or makes and every move it tries into the
+// run's journal, around the same calls to the disk: an intent before, the
+// outcome after. The move decision stays the same; this only records.
+//
+// When a move finds its destination taken, and an earlier run left an
+// unconfirmed intent for exactly this move, and the destination is a copy of
+// the source (another file of the same size, time and bytes), that earlier
+// move was cut off between putting the copy in place and removing the
+// source: it is finished here (the source goes) and counts as this move.
+class CJournalledTargetFileSystem : public CTargetFileSystem {
+public:
+    CJournalledTargetFileSystem(CTargetFileSystem& inner, CRunJournal& journal,
+                                CPendingMoves* pending);
+
+    std::error_code OpenTarget(const std::filesystem::path& target, Folder& folder) override;
+    std::error_code OpenChild(Folder parent, const platform::NativeText& name,
+                              Folder& child) override;
+    std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
+    bool WasMade(Folder folder) const override { return m_inner.WasMade(folder); }
+    std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
+    std::optional<platform::FileIdentity>
+    SourceFolderIdentity(const platform::NativeText& source) override;
+    std::error_code MoveInto(const platform::NativeText& source, Folder folder,
+                             const platform::NativeText& name) override;
+    std::optional<platform::FileStamp> LastPlaced() const override { return m_inner.LastPlaced(); }
+
+private:
+    std::error_code Opened(std::error_code ec, std::uint64_t id, Folder folder,
+                           platform::NativeText path);
+    bool FinishEarlierMove(const platform::NativeText& source,
+                           const platform::NativeText& destination);
+    const platform::NativeText& PathOf(Folder folder) const;
+
+    CTargetFileSystem& m_inner;
+    CRunJournal& m_journal;
+    CPendingMoves* m_pending;
+    // The path of every folder handed out, by its number.
+    std::unordered_map<Folder, platform::NativeText> m_paths;
+};

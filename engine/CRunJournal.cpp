@@ -1,0 +1,238 @@
+#include "engine/CRunJournal.h"
+
+#include "engine/JournalText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two runs started within one second get names numbered on from this.
+constexpr int kMostNamesPerSecond = 99;
+
+struct TimeParts {
+    int year;
+    unsigned month, day;
+    long hours, minutes, seconds;
+};
+
+TimeParts Now() {
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const auto day = std::chrono::floor<std::chrono::days>(now);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(now - day);
+    return {static_cast<int>(date.year()),
+            static_cast<unsigned>(date.month()),
+            static_cast<unsigned>(date.day()),
+            static_cast<long>(time.hours().count()),
+            static_cast<long>(time.minutes().count()),
+            static_cast<long>(time.seconds().count())};
+}
+
+std::string NameStem(const TimeParts& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02ld%02ld%02ld", t.year, t.month, t.day,
+                  t.hours, t.minutes, t.seconds);
+    return text;
+}
+
+std::wstring IsoTime(const TimeParts& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ldZ", t.year, t.month, t.day,
+                  t.hours, t.minutes, t.seconds);
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+void AppendHeaderText(std::string& out, const char* name, std::wstring_view text) {
+    out += name;
+    out.push_back('\t');
+    journal::AppendText(out, text);
+    out.push_back('\n');
+}
+
+std::string HeaderBytes(const RunJournalHeader& header, const std::wstring& time) {
+    std::string out = kJournalMagic;
+    AppendHeaderText(out, "time", time);
+    AppendHeaderText(out, "version", header.version);
+    out += "target\t";
+    journal::AppendPath(out, header.target);
+    out.push_back('\n');
+    AppendHeaderText(out, "folder-rule", header.folderRule);
+    AppendHeaderText(out, "rename-rule", header.renameRule);
+    out += header.id3v2First ? "tag-order\tid3v2-first\n" : "tag-order\tid3v1-first\n";
+    for (const JournalSource& source : header.sources) {
+        out += source.isFolder ? "source\tfolder\t" : "source\tfile\t";
+        journal::AppendPath(out, source.path);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+const char* UndoResultName(UndoResult result) {
+    switch (result) {
+    case UndoResult::Back:
+        return "back";
+    case UndoResult::Stayed:
+        return "stayed";
+    case UndoResult::Removed:
+        return "removed";
+    case UndoResult::Made:
+        return "made";
+    default:
+        return "nothing";
+    }
+}
+
+} // namespace
+
+std::wstring JournalTimeText() {
+    return IsoTime(Now());
+}
+
+std::error_code CRunJournal::Create(const fs::path& folder, const RunJournalHeader& header) {
+    const TimeParts now = Now();
+    const std::string stem = NameStem(now);
+    std::error_code ec;
+    for (int number = 1; number <= kMostNamesPerSecond; ++number) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%02d.journal", number);
+        m_path = folder / (stem + suffix);
+        ec = m_file.Create(m_path);
+        if (ec != std::errc::file_exists) {
+            break;
+        }
+    }
+    if (ec) {
+        return ec;
+    }
+    m_line = HeaderBytes(header, IsoTime(now));
+    if (!Write()) {
+        return std::make_error_code(std::errc::no_space_on_device);
+    }
+    return {};
+}
+
+std::error_code CRunJournal::Continue(const RunJournal& run) {
+    m_path = run.file;
+    m_next = 1;
+    for (const JournalEntry& entry : run.entries) {
+        m_next = std::max(m_next, entry.id + 1);
+    }
+    return m_file.OpenAt(run.file, run.usedLength);
+}
+
+bool CRunJournal::Write() {
+    if (m_failed || !m_file.Append(m_line)) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+void CRunJournal::Begin(std::string_view kind, Id id) {
+    m_line.assign(kind);
+    m_line.push_back('\t');
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, id);
+    m_line.append(digits, result.ptr);
+}
+
+std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
+                                                   platform::NativeView path) {
+    const Id id = m_next++;
+    Begin("I", id);
+    m_line.push_back('\t');
+    m_line += kind;
+    m_line.push_back('\t');
+    journal::AppendPath(m_line, path);
+    m_line.push_back('\n');
+    return Write() ? std::optional<Id>(id) : std::nullopt;
+}
+
+std::optional<CRunJournal::Id> CRunJournal::FolderIntent(platform::NativeView folder) {
+    return Intent("mkdir", folder);
+}
+
+std::optional<CRunJournal::Id> CRunJournal::RemoveIntent(platform::NativeView folder) {
+    return Intent("rmdir", folder);
+}
+
+std::optional<CRunJournal::Id> CRunJournal::MoveIntent(platform::NativeView source,
+                                                       platform::NativeView destination) {
+    const Id id = m_next++;
+    Begin("I", id);
+    m_line += "\tmove\t";
+    journal::AppendPath(m_line, source);
+    m_line.push_back('\t');
+    journal::AppendPath(m_line, destination);
+    m_line.push_back('\n');
+    return Write() ? std::optional<Id>(id) : std::nullopt;
+}
+
+void CRunJournal::FolderDone(Id id, bool made) {
+    Begin("D", id);
+    m_line += made ? "\tmade\n" : "\texisted\n";
+    Write();
+}
+
+void CRunJournal::MoveDone(Id id, const std::optional<platform::FileStamp>& stamp) {
+    Begin("D", id);
+    m_line.push_back('\t');
+    journal::AppendStamp(m_line, stamp);
+    m_line.push_back('\n');
+    Write();
+}
+
+void CRunJournal::Done(Id id) {
+    Begin("D", id);
+    m_line.push_back('\n');
+    Write();
+}
+
+void CRunJournal::Refused(Id id) {
+    Begin("F", id);
+    m_line.push_back('\n');
+    Write();
+}
+
+void CRunJournal::End() {
+    m_line = "end\n";
+    Write();
+}
+
+bool CRunJournal::UndoIntent(Id id) {
+    Begin("UI", id);
+    m_line.push_back('\n');
+    return Write();
+}
+
+void CRunJournal::UndoDone(Id id, UndoResult result) {
+    Begin("UD", id);
+    m_line.push_back('\t');
+    m_line += UndoResultName(result);
+    m_line.push_back('\n');
+    Write();
+}
+
+void CRunJournal::UndoEnd() {
+    m_line = "undo-end\n";
+    Write();
+}
+
+std::error_code CRunJournal::Finish() {
+    // Written by every writer that was not killed: a journal whose last
+    // record this is holds no move whose fate it does not tell.
+    if (m_file.IsOpen()) {
+        m_line = kJournalClosed;
+        Write();
+    }
+    const std::error_code ec = m_file.Close();
+    if (ec) {
+        return ec;
+    }
+    return m_failed ? std::make_error_code(std::errc::no_space_on_device) : std::error_code();
+}

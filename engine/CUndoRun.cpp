@@ -1,0 +1,286 @@
+#include "engine/CUndoRun.h"
+
+#include "engine/CLogSink.h"
+#include "engine/CRunJournal.h"
+#include "engine/FileContent.h"
+#include "platform/FileStamp.h"
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const wchar_t* kChanged = L"文件在整理后被改动过";
+constexpr const wchar_t* kGone = L"文件已不在整理后的位置";
+constexpr const wchar_t* kTaken = L"原位置已被占用";
+constexpr const wchar_t* kNoFolder = L"原文件夹已不存在";
+constexpr const wchar_t* kNotEmpty = L"文件夹不为空";
+
+std::wstring Quoted(const platform::NativeText& path) {
+    return L"\"" + platform::NativeToWide(path) + L"\"";
+}
+
+bool IsFile(const std::optional<platform::FileStamp>& stamp) {
+    return stamp && stamp->kind == platform::EntryKind::RegularFile;
+}
+
+// The same size and time; the identity as well when asked.
+bool SameFile(const std::optional<platform::FileStamp>& now, const platform::FileStamp& then,
+              bool identity) {
+    return IsFile(now) && now->size == then.size && now->modified == then.modified &&
+           (!identity || now->identity == then.identity);
+}
+
+} // namespace
+
+struct CUndoRun::Step {
+    enum class Kind {
+        Nothing,      // the action left nothing to take back
+        AlreadyBack,  // the file is at its source already (an undo cut off)
+        MoveBack,     // the file goes back to its source
+        DropCopy,     // the file is at its source; a verified copy is left over
+        MakeFolder,   // a removed source folder is made again
+        RemoveFolder, // a folder the run made goes again
+        Stay,         // the file or folder stays; reason says why
+    };
+    Kind kind = Kind::Nothing;
+    const wchar_t* reason = nullptr;
+};
+
+CUndoRun::CUndoRun(RunJournal run, CLogSink& log) : m_run(std::move(run)), m_log(log) {}
+
+bool CUndoRun::FolderThere(const fs::path& folder) const {
+    return platform::PathExists(folder) || m_dryMade.contains(folder.native());
+}
+
+std::error_code CUndoRun::MoveBack(const JournalEntry& entry) {
+    const fs::path source(entry.path);
+    fs::path folder = source.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    if (!m_backFolder.IsOpen() || folder != m_backFolderPath) {
+        bool created = false;
+        m_backFolderPath.clear();
+        if (const std::error_code ec = m_backFolder.Open(folder, false, created)) {
+            return ec;
+        }
+        m_backFolderPath = folder;
+    }
+    return m_backFolder.MoveInto(entry.destination, source.filename().native());
+}
+
+void CUndoRun::Say(const std::wstring& line) {
+    m_log.PostLogLine(line);
+}
+
+CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
+    if (entry.state == ActionState::Failed) {
+        return {};
+    }
+    const fs::path source(entry.path);
+    const fs::path destination(entry.destination);
+    const auto atSource = platform::StampOf(source);
+    const auto atDestination = platform::StampOf(destination);
+    const bool confirmed = entry.state == ActionState::Done && entry.placed;
+    // A confirmed move names the very file it placed. For a move the run was
+    // killed in, a file at the destination while the source place is empty
+    // can only be the one moved: the move never replaces anything.
+    const bool runsFileThere =
+        confirmed ? SameFile(atDestination, *entry.placed, true) : IsFile(atDestination);
+    if (runsFileThere && !atSource) {
+        // The folder is looked at only in a dry run, which makes none; a
+        // real move back finds out by itself.
+        if (m_dryRun && !FolderThere(source.parent_path())) {
+            return {Step::Kind::Stay, kNoFolder};
+        }
+        return {Step::Kind::MoveBack};
+    }
+    if (runsFileThere && IsFile(atSource)) {
+        // Both places hold the file when a copy across volumes was cut off,
+        // by the run or by an undo: the copy at the destination goes.
+        if ((!confirmed || entry.undoIntended) && IsCopyOf(destination, source)) {
+            return {Step::Kind::DropCopy};
+        }
+        // Unconfirmed, the move met a taken name and never happened.
+        return confirmed ? Step{Step::Kind::Stay, kTaken} : Step{};
+    }
+    if (!confirmed && IsFile(atSource)) {
+        // The move never happened, or an undo already put the file back.
+        return {entry.undoIntended ? Step::Kind::AlreadyBack : Step::Kind::Nothing};
+    }
+    if (confirmed && entry.undoIntended && !atDestination &&
+        SameFile(atSource, *entry.placed, false)) {
+        return {Step::Kind::AlreadyBack};
+    }
+    return {Step::Kind::Stay, atDestination ? kChanged : kGone};
+}
+
+CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
+    // A folder the run was killed in making is the run's own only when the
+    // run had just made its parent: nothing could stand in that yet.
+    const bool ownUnconfirmed =
+        entry.state == ActionState::Intended && ParentMadeByRun(fs::path(entry.path).parent_path());
+    if (!ownUnconfirmed && (entry.state != ActionState::Done || !entry.made)) {
+        return {};
+    }
+    const auto now = platform::StampOf(fs::path(entry.path));
+    if (!now || now->kind != platform::EntryKind::Folder) {
+        return {};
+    }
+    return {Step::Kind::RemoveFolder};
+}
+
+bool CUndoRun::ParentMadeByRun(const fs::path& parent) const {
+    return std::any_of(m_run.entries.begin(), m_run.entries.end(), [&](const JournalEntry& e) {
+        return e.action == JournalAction::MakeFolder && e.state == ActionState::Done && e.made &&
+               e.path == parent.native();
+    });
+}
+
+CUndoRun::Step CUndoRun::ExamineRemovedFolder(const JournalEntry& entry) const {
+    if (entry.state == ActionState::Failed || platform::PathExists(fs::path(entry.path))) {
+        return {};
+    }
+    return {Step::Kind::MakeFolder};
+}
+
+CUndoRun::Step CUndoRun::Examine(const JournalEntry& entry) const {
+    switch (entry.action) {
+    case JournalAction::Move:
+        return ExamineMove(entry);
+    case JournalAction::MakeFolder:
+        return ExamineMadeFolder(entry);
+    case JournalAction::RemoveFolder:
+        return ExamineRemovedFolder(entry);
+    }
+    return {};
+}
+
+UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
+    const std::wstring backLine = L"移回文件 " + Quoted(entry.destination) + L" 到 " +
+                                  Quoted(fs::path(entry.path).parent_path().native());
+    const std::wstring dryMark = L"（试运行）";
+    switch (step.kind) {
+    case Step::Kind::Nothing:
+        return UndoResult::Nothing;
+    case Step::Kind::Stay:
+        Say(L"保留" + std::wstring(entry.action == JournalAction::Move ? L"文件 " : L"文件夹 ") +
+            Quoted(entry.action == JournalAction::Move ? entry.destination : entry.path) + L"：" +
+            step.reason);
+        return UndoResult::Stayed;
+    case Step::Kind::AlreadyBack:
+        Say(backLine + L" 成功");
+        return UndoResult::Back;
+    case Step::Kind::MoveBack:
+    case Step::Kind::DropCopy: {
+        if (m_dryRun) {
+            Say(backLine + dryMark);
+            return UndoResult::Back;
+        }
+        const std::error_code ec = step.kind == Step::Kind::MoveBack
+                                       ? MoveBack(entry)
+                                       : platform::RemoveRegularFile(fs::path(entry.destination));
+        if (ec == std::errc::no_such_file_or_directory && step.kind == Step::Kind::MoveBack &&
+            !platform::PathExists(fs::path(entry.path).parent_path())) {
+            Say(L"保留文件 " + Quoted(entry.destination) + L"：" + kNoFolder);
+            return UndoResult::Stayed;
+        }
+        if (ec) {
+            Say(backLine + L" 失败：" +
+                platform::Utf8ToWide(ec.message(), platform::InvalidUtf8::Replace));
+            return UndoResult::Stayed;
+        }
+        Say(backLine + L" 成功");
+        return UndoResult::Back;
+    }
+    case Step::Kind::MakeFolder: {
+        const std::wstring line = L"重建文件夹 " + Quoted(entry.path);
+        if (m_dryRun) {
+            m_dryMade.insert(entry.path);
+            Say(line + dryMark);
+            return UndoResult::Made;
+        }
+        if (!platform::CreateOneFolder(fs::path(entry.path)) &&
+            !platform::PathExists(fs::path(entry.path))) {
+            Say(line + L" 失败");
+            return UndoResult::Stayed;
+        }
+        Say(line + L" 成功");
+        return UndoResult::Made;
+    }
+    case Step::Kind::RemoveFolder: {
+        const std::wstring line = L"删除文件夹 " + Quoted(entry.path);
+        if (m_dryRun) {
+            Say(line + dryMark);
+            return UndoResult::Removed;
+        }
+        // A folder held open could not be removed on every system.
+        m_backFolder = platform::CFolder();
+        m_backFolderPath.clear();
+        if (!platform::RemoveEmptyFolder(fs::path(entry.path))) {
+            Say(L"保留文件夹 " + Quoted(entry.path) + L"：" + kNotEmpty);
+            return UndoResult::Stayed;
+        }
+        Say(line + L" 成功");
+        return UndoResult::Removed;
+    }
+    }
+    return UndoResult::Nothing;
+}
+
+UndoOutcome CUndoRun::Run(bool dryRun) {
+    m_dryRun = dryRun;
+    if (m_run.IsUndone()) {
+        Say(L"此次整理已撤销，无需再做");
+        return UndoOutcome::AlreadyUndone;
+    }
+    CRunJournal journal;
+    if (!dryRun && journal.Continue(m_run)) {
+        Say(L"无法写入整理记录 " + Quoted(m_run.file.native()) + L"，撤销已中止");
+        return UndoOutcome::JournalFailed;
+    }
+    Say(L"开始撤销整理 " + Quoted(m_run.file.native()));
+    for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {
+        const JournalEntry& entry = *it;
+        if (entry.undo != UndoResult::None && entry.undo != UndoResult::Stayed) {
+            continue;
+        }
+        const Step step = Examine(entry);
+        const bool changes = step.kind != Step::Kind::Nothing && step.kind != Step::Kind::Stay &&
+                             step.kind != Step::Kind::AlreadyBack;
+        if (!dryRun && changes && !journal.UndoIntent(entry.id)) {
+            Say(L"整理记录写入失败，撤销已中止");
+            return UndoOutcome::JournalFailed;
+        }
+        const UndoResult result = Carry(entry, step);
+        if (entry.action == JournalAction::Move && result == UndoResult::Back) {
+            ++m_back;
+        }
+        if (result == UndoResult::Stayed) {
+            ++m_stayed;
+        }
+        if (!dryRun) {
+            journal.UndoDone(entry.id, result);
+        }
+    }
+    if (!dryRun) {
+        journal.UndoEnd();
+        if (journal.Finish()) {
+            Say(L"整理记录写入失败，撤销已中止");
+            return UndoOutcome::JournalFailed;
+        }
+    }
+    Say(L"移回文件数:" + std::to_wstring(m_back));
+    if (m_stayed > 0) {
+        Say(L"撤销未全部完成，留在原处:" + std::to_wstring(m_stayed));
+        return UndoOutcome::Partial;
+    }
+    Say(L"撤销完毕");
+    return UndoOutcome::Complete;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+#include "platform/PathText.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// A run's journal as read back: what the run set out to do, each action it
+// announced and how far each one got, and how far an undo of it got.
+enum class JournalAction { MakeFolder, Move, RemoveFolder };
+enum class ActionState { Intended, Done, Failed };
+
+// What an undo did with one action. Only Stayed is looked at again by a
+// later undo: the reason may have gone since (a place freed, say).
+enum class UndoResult { None, Back, Stayed, Removed, Made, Nothing };
+
+struct JournalEntry {
+    std::uint64_t id = 0;
+    JournalAction action = JournalAction::Move;
+    ActionState state = ActionState::Intended;
+    platform::NativeText path;                 // the folder, or the file's source
+    platform::NativeText destination;          // a move's destination
+    std::optional<platform::FileStamp> placed; // the file as the move put it in place
+    bool made = false;                         // the run made this folder
+    bool undoIntended = false;
+    UndoResult undo = UndoResult::None;
+};
+
+struct JournalSource {
+    platform::NativeText path;
+    bool isFolder = false;
+};
+
+struct RunJournal {
+    std::filesystem::path file;
+    std::wstring time; // UTC, "2026-01-31T12:00:00Z"
+    std::wstring version;
+    platform::NativeText target;
+    std::wstring folderRule;
+    std::wstring renameRule;
+    bool id3v2First = true;
+    std::vector<JournalSource> sources;
+    std::vector<JournalEntry> entries;
+    bool ended = false;     // the run reached its end and said so
+    bool undoEnded = false; // an undo went through every action
+    // The bytes up to the end of the last whole record: an undo appends
+    // after them.
+    std::uint64_t usedLength = 0;
+
+    int MovedCount() const;
+    // Every moved file went back and nothing is left to look at again.
+    bool IsUndone() const;
+};
+
+// The first line of every journal.
+inline constexpr const char* kJournalMagic = "tunebrisk-journal\t1\n";
+// The last record of a journal whose writer ended normally.
+inline constexpr const char* kJournalClosed = "closed\n";
+
+// True when the journal's last record says that its writer ended normally;
+// only the end of the file is read.
+bool IsJournalClosed(const std::filesystem::path& file);
+
+// Reads a journal up to its first zero byte or unfinished line: the tail of
+// a run killed while a record was written. A file that is not a journal
+// gives std::errc::invalid_argument.
+std::optional<RunJournal> ReadRunJournal(const std::filesystem::path& file, std::error_code& ec);
+// The same over bytes already read.
+std::optional<RunJournal> ParseRunJournal(std::string_view bytes);

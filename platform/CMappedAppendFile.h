@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace platform {
+
+// A file that only grows at its end, written through a shared memory
+// mapping: an append is a copy into memory that is already part of the
+// system's file cache, so it survives the death of the process (a kill
+// included) without a system call of its own. The file is grown ahead in
+// chunks, whose unused tail reads as zero bytes; Finish cuts it to the
+// bytes appended and puts them on disk. A reader therefore takes the bytes
+// up to the first zero byte.
+//
+// Space for each chunk is reserved when the system can, so that a full disk
+// is an append that fails rather than a fault on a later write.
+class CMappedAppendFile {
+public:
+    CMappedAppendFile() = default;
+    ~CMappedAppendFile();
+    CMappedAppendFile(const CMappedAppendFile&) = delete;
+    CMappedAppendFile& operator=(const CMappedAppendFile&) = delete;
+
+    // Makes a new file; std::errc::file_exists when the name is taken.
+    std::error_code Create(const std::filesystem::path& path);
+    // Opens an existing file to append after its first usedLength bytes;
+    // anything after them is dropped.
+    std::error_code OpenAt(const std::filesystem::path& path, std::uint64_t usedLength);
+
+    bool IsOpen() const;
+    // False when the file could not grow (a full disk, say); nothing of the
+    // bytes is then written.
+    bool Append(std::string_view bytes);
+    // Cuts the file to the bytes appended and waits until they are on disk.
+    std::error_code Finish();
+    // Finishes (when still open) and lets the file go.
+    std::error_code Close();
+    std::uint64_t UsedLength() const { return m_used; }
+
+private:
+    bool Grow(std::uint64_t needed);
+    void Unmap();
+
+    std::intptr_t m_handle = -1;  // a descriptor on POSIX, a HANDLE on Windows
+    std::intptr_t m_mapping = -1; // the mapping object on Windows
+    char* m_view = nullptr;
+    std::uint64_t m_mapped = 0;
+    std::uint64_t m_used = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/CMappedAppendFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kChunk = 1 << 20;
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+// Reserves the blocks, so that writing through the mapping cannot meet a
+// full disk; a filesystem that cannot reserve is only grown.
+bool Extend(int fd, std::uint64_t from, std::uint64_t to) {
+    const int reserved =
+        posix_fallocate(fd, static_cast<off_t>(from), static_cast<off_t>(to - from));
+    if (reserved == 0) {
+        return true;
+    }
+    if (reserved != EOPNOTSUPP && reserved != EINVAL) {
+        return false;
+    }
+    return ftruncate(fd, static_cast<off_t>(to)) == 0;
+}
+
+} // namespace
+
+CMappedAppendFile::~CMappedAppendFile() {
+    Close();
+}
+
+bool CMappedAppendFile::IsOpen() const {
+    return m_handle != -1;
+}
+
+std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return LastError();
+    }
+    m_handle = fd;
+    m_used = 0;
+    return {};
+}
+
+std::error_code CMappedAppendFile::OpenAt(const std::filesystem::path& path,
+                                          std::uint64_t usedLength) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return LastError();
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) < usedLength ||
+        ftruncate(fd, static_cast<off_t>(usedLength)) != 0) {
+        const std::error_code ec =
+            errno != 0 ? LastError() : std::make_error_code(std::errc::invalid_argument);
+        ::close(fd);
+        return ec;
+    }
+    m_handle = fd;
+    m_used = usedLength;
+    return {};
+}
+
+void CMappedAppendFile::Unmap() {
+    if (m_view != nullptr) {
+        munmap(m_view, m_mapped);
+        m_view = nullptr;
+    }
+    m_mapped = 0;
+}
+
+// The whole file is mapped again at its new size: a record then never
+// straddles two mappings.
+bool CMappedAppendFile::Grow(std::uint64_t needed) {
+    const std::uint64_t size = (needed + kChunk - 1) / kChunk * kChunk;
+    const int fd = static_cast<int>(m_handle);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return false;
+    }
+    const auto current = static_cast<std::uint64_t>(info.st_size);
+    if (current < size && !Extend(fd, current, size)) {
+        return false;
+    }
+    Unmap();
+    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED) {
+        return false;
+    }
+    m_view = static_cast<char*>(view);
+    m_mapped = size;
+    return true;
+}
+
+bool CMappedAppendFile::Append(std::string_view bytes) {
+    if (!IsOpen()) {
+        return false;
+    }
+    if (m_used + bytes.size() > m_mapped && !Grow(m_used + bytes.size())) {
+        return false;
+    }
+    std::memcpy(m_view + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
+    return true;
+}
+
+std::error_code CMappedAppendFile::Finish() {
+    if (!IsOpen()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    const int fd = static_cast<int>(m_handle);
+    std::error_code ec;
+    if (m_view != nullptr && msync(m_view, m_mapped, MS_SYNC) != 0) {
+        ec = LastError();
+    }
+    Unmap();
+    if (ftruncate(fd, static_cast<off_t>(m_used)) != 0 && !ec) {
+        ec = LastError();
+    }
+    if (fsync(fd) != 0 && !ec) {
+        ec = LastError();
+    }
+    return ec;
+}
+
+std::error_code CMappedAppendFile::Close() {
+    if (!IsOpen()) {
+        return {};
+    }
+    const std::error_code ec = Finish();
+    ::close(static_cast<int>(m_handle));
+    m_handle = -1;
+    m_used = 0;
+    return ec;
+}
+
+} // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/CMappedAppendFile.h"
+#include "platform/Win32Error.h"
+#include "platform/Win32Path.h"
+
+#include <cstring>
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kChunk = 1 << 20;
+
+HANDLE AsHandle(std::intptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
+
+bool SetLength(HANDLE file, std::uint64_t length) {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(length);
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+} // namespace
+
+CMappedAppendFile::~CMappedAppendFile() {
+    Close();
+}
+
+bool CMappedAppendFile::IsOpen() const {
+    return m_handle != -1;
+}
+
+std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
+    Close();
+    HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return LastWin32Error();
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(file);
+    m_used = 0;
+    return {};
+}
+
+std::error_code CMappedAppendFile::OpenAt(const std::filesystem::path& path,
+                                          std::uint64_t usedLength) {
+    Close();
+    HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return LastWin32Error();
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || static_cast<std::uint64_t>(size.QuadPart) < usedLength ||
+        !SetLength(file, usedLength)) {
+        CloseHandle(file);
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(file);
+    m_used = usedLength;
+    return {};
+}
+
+void CMappedAppendFile::Unmap() {
+    if (m_view != nullptr) {
+        UnmapViewOfFile(m_view);
+        m_view = nullptr;
+    }
+    if (m_mapping != -1) {
+        CloseHandle(AsHandle(m_mapping));
+        m_mapping = -1;
+    }
+    m_mapped = 0;
+}
+
+// A mapping object of the new size grows the file; the whole file is then
+// mapped again, so a record never straddles two views.
+bool CMappedAppendFile::Grow(std::uint64_t needed) {
+    const std::uint64_t size = (needed + kChunk - 1) / kChunk * kChunk;
+    Unmap();
+    HANDLE mapping = CreateFileMappingW(AsHandle(m_handle), nullptr, PAGE_READWRITE,
+                                        static_cast<DWORD>(size >> 32),
+                                        static_cast<DWORD>(size & 0xFFFFFFFFu), nullptr);
+    if (mapping == nullptr) {
+        return false;
+    }
+    void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
+    if (view == nullptr) {
+        CloseHandle(mapping);
+        return false;
+    }
+    m_mapping = reinterpret_cast<std::intptr_t>(mapping);
+    m_view = static_cast<char*>(view);
+    m_mapped = size;
+    return true;
+}
+
+bool CMappedAppendFile::Append(std::string_view bytes) {
+    if (!IsOpen()) {
+        return false;
+    }
+    if (m_used + bytes.size() > m_mapped && !Grow(m_used + bytes.size())) {
+        return false;
+    }
+    std::memcpy(m_view + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
+    return true;
+}
+
+std::error_code CMappedAppendFile::Finish() {
+    if (!IsOpen()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    std::error_code ec;
+    if (m_view != nullptr && !FlushViewOfFile(m_view, 0)) {
+        ec = LastWin32Error();
+    }
+    Unmap();
+    HANDLE file = AsHandle(m_handle);
+    if (!SetLength(file, m_used) && !ec) {
+        ec = LastWin32Error();
+    }
+    if (!FlushFileBuffers(file) && !ec) {
+        ec = LastWin32Error();
+    }
+    return ec;
+}
+
+std::error_code CMappedAppendFile::Close() {
+    if (!IsOpen()) {
+        return {};
+    }
+    const std::error_code ec = Finish();
+    CloseHandle(AsHandle(m_handle));
+    m_handle = -1;
+    m_used = 0;
+    return ec;
+}
+
+} // namespace platform

@@ -1,0 +1,194 @@
+#include "tests/cli/CliChild.h"
+#include "tests/support/Mp3Fixture.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedStateFolder.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class UndoCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_tmpDirEnv.SetPath(m_tmp.Path()); }
+
+    CliResult Run(const std::vector<std::string>& args) {
+        CliResult result;
+        CliChild child(args, m_tmp / "stderr.txt");
+        if (!child.Started()) {
+            ADD_FAILURE() << "cannot start " << TUNEBRISK_CLI;
+            return result;
+        }
+        child.ReadAll(result.out);
+        result.exitCode = child.Wait();
+        result.err = ReadAll(m_tmp / "stderr.txt");
+        return result;
+    }
+
+    std::vector<std::string> Sort() const {
+        return {"sort",         "--target",         m_target.string(), "--folder-rule",
+                "Artist|Album", "--remove-sources", m_in.string()};
+    }
+
+    // Songs in nested folders, some wanting one name, so that a run makes
+    // folders, moves files into the fallback folder and removes folders.
+    void MakeSongs(int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string title = "T" + std::to_string(i % (count - 3));
+            const std::string artist = "A" + std::to_string(i % 7);
+            const fs::path folder =
+                m_in / ("d" + std::to_string(i % 5)) / ("e" + std::to_string(i % 3));
+            fs::create_directories(folder);
+            std::ofstream(folder / ("f" + std::to_string(i) + ".mp3"), std::ios::binary)
+                << MakeTaggedMp3(title, artist, "Al" + std::to_string(i % 2), std::to_string(i));
+        }
+    }
+
+    // Every entry of the sources with its bytes, and every file in the target.
+    std::map<fs::path, std::string> Snapshot() const {
+        std::map<fs::path, std::string> files;
+        for (const fs::path& root : {m_in, m_target}) {
+            if (!fs::exists(root)) {
+                continue;
+            }
+            files[root] = "<folder>";
+            for (const auto& item : fs::recursive_directory_iterator(root)) {
+                if (item.is_regular_file()) {
+                    files[item.path()] = ReadAll(item.path());
+                } else if (!root.native().starts_with(m_target.native())) {
+                    files[item.path()] = "<folder>";
+                }
+            }
+        }
+        return files;
+    }
+
+    TempDir m_dir;
+    TempDir m_tmp;
+    fs::path m_in = m_dir / "in";
+    fs::path m_target = m_dir / "target";
+    ScopedEnv m_tmpDirEnv{kTempFolderVariable};
+    ScopedStateFolder m_state;
+};
+
+// The way a new user would take a run back: sort, list the runs, undo.
+TEST_F(UndoCommandTest, SortRunsUndoPutsEveryFileBack) {
+    MakeSongs(24);
+    const auto before = Snapshot();
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    ASSERT_NE(Snapshot(), before);
+
+    const CliResult runs = Run({"runs"});
+    EXPECT_EQ(runs.exitCode, 0) << runs.err;
+    EXPECT_NE(runs.out.find("24 moved  not undone  \"" + m_target.string() + "\""),
+              std::string::npos)
+        << runs.out;
+
+    const CliResult dry = Run({"undo", "--dry-run"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.out;
+    EXPECT_NE(Snapshot(), before);
+
+    const CliResult undo = Run({"undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("撤销完毕"), std::string::npos);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_NE(Run({"runs"}).out.find("24 moved  undone"), std::string::npos);
+
+    const CliResult again = Run({"undo", "last"});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.out.find("此次整理已撤销"), std::string::npos);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(UndoCommandTest, AFileThatStaysMakesTheExitCodeOne) {
+    MakeSongs(8);
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    fs::path someFile;
+    for (const auto& item : fs::recursive_directory_iterator(m_target)) {
+        if (item.is_regular_file()) {
+            someFile = item.path();
+        }
+    }
+    std::ofstream(someFile, std::ios::binary | std::ios::app) << "changed";
+    const CliResult undo = Run({"undo"});
+    EXPECT_EQ(undo.exitCode, 1);
+    EXPECT_NE(undo.out.find("文件在整理后被改动过"), std::string::npos) << undo.out;
+    EXPECT_TRUE(fs::exists(someFile));
+}
+
+TEST_F(UndoCommandTest, NoSuchRunIsABadArgument) {
+    EXPECT_EQ(Run({"undo"}).exitCode, 2) << "no run yet";
+    EXPECT_EQ(Run({"undo", (m_dir / "missing.journal").string()}).exitCode, 2);
+    std::ofstream(m_dir / "other.journal") << "something else\n";
+    const CliResult notJournal = Run({"undo", (m_dir / "other.journal").string()});
+    EXPECT_EQ(notJournal.exitCode, 2);
+    EXPECT_NE(notJournal.err.find("not a run's journal"), std::string::npos);
+    EXPECT_EQ(Run({"runs"}).exitCode, 0);
+}
+
+// A sort killed at any moment, then an undo that may be killed too and run
+// again: every file ends up whole at its source, none lost, none twice. The
+// moments are spread over the time a whole sort takes on this machine.
+TEST_F(UndoCommandTest, KilledSortAndKilledUndoLeaveNothingLostOrTwice) {
+    constexpr int kSongs = 150;
+    MakeSongs(kSongs);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count() +
+                       1;
+    std::mt19937 random(20261216);
+    for (int iteration = 0; iteration < 24; ++iteration) {
+        SCOPED_TRACE("iteration " + std::to_string(iteration));
+        fs::remove_all(m_in);
+        fs::remove_all(m_target);
+        fs::remove_all(m_state.JournalFolder());
+        MakeSongs(kSongs);
+        const auto before = Snapshot();
+        {
+            CliChild sort(Sort(), m_tmp / "stderr.txt", "/dev/null");
+            ASSERT_TRUE(sort.Started());
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % whole));
+            sort.Signal(SIGKILL);
+            sort.Wait();
+        }
+        if (iteration % 2 == 1) {
+            CliChild undo({"undo"}, m_tmp / "stderr.txt", "/dev/null");
+            ASSERT_TRUE(undo.Started());
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % whole));
+            undo.Signal(SIGKILL);
+            undo.Wait();
+        }
+        const CliResult undo = Run({"undo"});
+        // Killed before its journal was made, the sort had moved nothing.
+        ASSERT_TRUE(undo.exitCode == 0 || (undo.exitCode == 2 && Snapshot() == before))
+            << undo.exitCode << undo.out << undo.err;
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#include "tests/engine/UndoFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using undo::UndoTest;
+
+// Names that are not valid UTF-8 pass through the journal as their own
+// bytes: every file goes back under the very name it had.
+TEST_F(UndoTest, NamesThatAreNotUtf8ComeBackExactly) {
+    const fs::path in = m_dir / "in\xE9";
+    m_dir.WriteFile(in / "\xFF\xFE.mp3", MakeTaggedMp3("One", "Band", ""));
+    m_dir.WriteFile(in / "sub\x80" / "tab\there.mp3", MakeTaggedMp3("Two", "Band", ""));
+    m_dir.WriteFile(in / "sub\x80" / "back\\slash.mp3", MakeTaggedMp3("One", "Band", "2"));
+    m_page.sources = {{in, true}};
+    const undo::Tree before = undo::Snapshot({in, m_target});
+    RunWith(L"Artist", true);
+    ASSERT_EQ(m_outcome, SortOutcome::Finished);
+    ASSERT_FALSE(fs::exists(in)) << "every file moved and the folders removed";
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_EQ(m_filesBack, 3);
+    EXPECT_EQ(undo::Snapshot({in, m_target}), before);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "engine/CRunJournal.h"
+#include "engine/JournalText.h"
+#include "tests/engine/UndoFixture.h"
+#include "tests/support/SecondVolume.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using undo::Snapshot;
+using undo::UndoTest;
+
+struct RoundTrip {
+    const char* name;
+    const wchar_t* folderRule;
+    bool removeSources;
+};
+
+class UndoRoundTrip : public UndoTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+// Every file back in its place with its bytes, every source folder there
+// again, and nothing left of the target the run made.
+TEST_P(UndoRoundTrip, RestoresTheExactTree) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    const undo::Tree before = Snapshot({in, m_target});
+    RunWith(GetParam().folderRule, GetParam().removeSources);
+    ASSERT_EQ(m_outcome, SortOutcome::Finished);
+    ASSERT_TRUE(fs::exists(m_target / fs::path(u8"其他") / "same.mp3"))
+        << "a collision into the fallback";
+    ASSERT_NE(Snapshot({in, m_target}), before);
+    EXPECT_EQ(LastRun().MovedCount(), 5);
+
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_EQ(m_filesBack, 5);
+    EXPECT_EQ(m_filesStayed, 0);
+    EXPECT_EQ(Snapshot({in, m_target}), before);
+    EXPECT_TRUE(LastRun().IsUndone());
+
+    // A second undo finds nothing to do and changes nothing.
+    EXPECT_EQ(Undo(), UndoOutcome::AlreadyUndone);
+    EXPECT_EQ(Snapshot({in, m_target}), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UndoRoundTrip,
+                         ::testing::Values(RoundTrip{"OneLevel", L"Artist", false},
+                                           RoundTrip{"TwoLevels", L"Artist|Album", false},
+                                           RoundTrip{"RemovedSourceFolders", L"Artist", true},
+                                           RoundTrip{"TwoLevelsRemovedSourceFolders",
+                                                     L"Artist|Album", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UndoTest, DryRunChangesNothingAndWritesNothing) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    RunWith(L"Artist", true);
+    const undo::Tree sorted = Snapshot({in, m_target});
+    const std::string journal = undo::ReadAll(Journals().front());
+    EXPECT_EQ(Undo(true), UndoOutcome::Complete);
+    EXPECT_TRUE(m_undoLog.Has(L"（试运行）"));
+    EXPECT_EQ(Snapshot({in, m_target}), sorted);
+    EXPECT_EQ(undo::ReadAll(Journals().front()), journal);
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+}
+
+TEST_F(UndoTest, RunAcrossVolumesComesBackWhole) {
+    const std::optional<fs::path> volume = SecondVolume();
+    if (!volume) {
+        GTEST_SKIP() << "no second filesystem";
+    }
+    TempDir other(*volume);
+    const fs::path in = MakeMixedTree(other.Path());
+    m_page.sources = {{in, true}};
+    const undo::Tree before = Snapshot({in, m_target});
+    RunWith(L"Artist|Album", true);
+    ASSERT_EQ(m_outcome, SortOutcome::Finished);
+    ASSERT_FALSE(fs::exists(in / "cd1")) << "an emptied source folder was removed";
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_EQ(Snapshot({in, m_target}), before);
+}
+
+// What the user did to the sorted files decides which go back: a changed
+// file, one moved away and one whose old place is taken stay, with a line
+// each; the others go back. Once the place is free again, a later undo
+// takes that file back too.
+TEST_F(UndoTest, FilesTheUserChangedOrMovedStay) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    RunWith(L"Artist", false);
+    const fs::path changed = m_target / "Band" / "Band - One.mp3";
+    const fs::path movedAway = m_target / "Band" / "Band - Two.mp3";
+    const fs::path blocked = m_target / "Solo" / "Solo - Three.mp3";
+    std::ofstream(changed, std::ios::binary | std::ios::app) << "edited";
+    fs::rename(movedAway, m_dir / "kept.mp3");
+    m_dir.WriteFile(in / "cd1" / "deep" / "c.mp3", "a new file at the old place");
+
+    EXPECT_EQ(Undo(), UndoOutcome::Partial);
+    EXPECT_EQ(m_filesBack, 2);
+    EXPECT_TRUE(m_undoLog.Has(L"文件在整理后被改动过"));
+    EXPECT_TRUE(m_undoLog.Has(L"文件已不在整理后的位置"));
+    EXPECT_TRUE(m_undoLog.Has(L"原位置已被占用"));
+    EXPECT_TRUE(fs::exists(changed));
+    EXPECT_TRUE(fs::exists(m_dir / "kept.mp3"));
+    EXPECT_TRUE(fs::exists(blocked));
+    EXPECT_EQ(undo::ReadAll(in / "cd1" / "deep" / "c.mp3"), "a new file at the old place");
+    EXPECT_TRUE(fs::exists(in / "cd2" / "same.mp3"));
+    EXPECT_TRUE(fs::exists(in / "cd2" / "d.mp3"));
+    EXPECT_FALSE(LastRun().IsUndone());
+
+    fs::remove(in / "cd1" / "deep" / "c.mp3");
+    EXPECT_EQ(Undo(), UndoOutcome::Partial);
+    EXPECT_EQ(m_filesBack, 1);
+    EXPECT_EQ(undo::ReadAll(in / "cd1" / "deep" / "c.mp3"),
+              MakeTaggedMp3("Three", "Solo", "Alone"));
+    EXPECT_TRUE(fs::exists(changed)) << "a changed file never goes back";
+}
+
+// Only the folders the run removed are made again; one the user removed
+// later keeps its files out, and the undo says so.
+TEST_F(UndoTest, FilesWhoseFolderTheUserRemovedStay) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    RunWith(L"Artist", false);
+    ASSERT_TRUE(fs::remove(in / "cd2"));
+    EXPECT_EQ(Undo(), UndoOutcome::Partial);
+    EXPECT_EQ(m_filesBack, 3);
+    EXPECT_TRUE(m_undoLog.Has(L"原文件夹已不存在"));
+    EXPECT_FALSE(fs::exists(in / "cd2"));
+    EXPECT_TRUE(fs::exists(m_target / fs::path(u8"其他") / "same.mp3"));
+    EXPECT_TRUE(fs::exists(in / "a.mp3"));
+}
+
+struct CutOff {
+    const char* name;
+    bool movedBack; // the undo was killed after its move, or before it
+};
+
+class ResumedUndo : public UndoTest, public ::testing::WithParamInterface<CutOff> {};
+
+// An undo killed right after announcing a step, before or after carrying it
+// out, is finished by the next undo without a step done twice.
+TEST_P(ResumedUndo, FinishesWhatTheKilledUndoBegan) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    const undo::Tree before = Snapshot({in, m_target});
+    RunWith(L"Artist", true);
+    RunJournal run = LastRun();
+    const auto move = std::find_if(run.entries.rbegin(), run.entries.rend(), [](const auto& e) {
+        return e.action == JournalAction::Move && e.state == ActionState::Done;
+    });
+    ASSERT_NE(move, run.entries.rend());
+    // The killed undo had made the removed source folders again already:
+    // they come before any file goes back.
+    fs::create_directories(fs::path(move->path).parent_path());
+    if (GetParam().movedBack) {
+        fs::rename(fs::path(move->destination), fs::path(move->path));
+    }
+    {
+        std::ofstream out(run.file, std::ios::binary | std::ios::app);
+        out << "UI\t" << move->id << "\n";
+    }
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_EQ(m_filesBack, 5);
+    EXPECT_EQ(Snapshot({in, m_target}), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, ResumedUndo,
+                         ::testing::Values(CutOff{"AfterItsMove", true},
+                                           CutOff{"BeforeItsMove", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed between announcing a move and confirming it: the journal
+// says only that the move was meant. Whether it happened or not, the undo
+// brings the tree back.
+TEST_F(UndoTest, UnconfirmedMoveOfAKilledRunIsTakenBackOrLeft) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    const undo::Tree before = Snapshot({in, m_target});
+    RunWith(L"Artist", false);
+    // Cut the journal right after the last move's intent.
+    const fs::path file = Journals().front();
+    std::string bytes = undo::ReadAll(file);
+    const std::size_t intent = bytes.rfind("\tmove\t");
+    ASSERT_NE(intent, std::string::npos);
+    bytes.resize(bytes.find('\n', intent) + 1);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(LastRun().ended);
+    EXPECT_FALSE(IsJournalClosed(file));
+
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_EQ(Snapshot({in, m_target}), before);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "platform/CMappedAppendFile.h"
+
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::CMappedAppendFile;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Records of varied length, as a journal writes them.
+std::string Records(int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += "record " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x') +
+               "\n";
+    }
+    return all;
+}
+
+struct AppendCase {
+    const char* name;
+    int records;
+};
+
+class MappedAppend : public ::testing::TestWithParam<AppendCase> {};
+
+// A few bytes, and enough to need the file to grow several times over.
+TEST_P(MappedAppend, FinishLeavesExactlyTheBytesAppended) {
+    TempDir dir;
+    const fs::path path = dir / "journal";
+    const std::string expected = Records(GetParam().records);
+    CMappedAppendFile file;
+    ASSERT_FALSE(file.Create(path));
+    for (std::size_t start = 0; start < expected.size();) {
+        const std::size_t end = expected.find('\n', start) + 1;
+        ASSERT_TRUE(file.Append(std::string_view(expected).substr(start, end - start)));
+        start = end;
+    }
+    EXPECT_EQ(file.UsedLength(), expected.size());
+    ASSERT_FALSE(file.Close());
+    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(fs::file_size(path), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MappedAppend,
+                         ::testing::Values(AppendCase{"OneRecord", 1},
+                                           AppendCase{"SeveralChunks", 60000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a reader sees of a writer that has not finished (one killed, say):
+// every record appended, then only zero bytes.
+TEST(MappedAppendFile, RecordsAreInTheFileBeforeItIsFinished) {
+    TempDir dir;
+    const fs::path path = dir / "journal";
+    CMappedAppendFile file;
+    ASSERT_FALSE(file.Create(path));
+    ASSERT_TRUE(file.Append("first\n"));
+    ASSERT_TRUE(file.Append("second\n"));
+    const std::string seen = ReadAll(path);
+    ASSERT_GE(seen.size(), 13u);
+    EXPECT_EQ(seen.substr(0, 13), "first\nsecond\n");
+    EXPECT_EQ(seen.find_first_not_of('\0', 13), std::string::npos);
+}
+
+TEST(MappedAppendFile, CreateNeverTakesAnExistingName) {
+    TempDir dir;
+    const fs::path path = dir.WriteFile("journal", "kept");
+    CMappedAppendFile file;
+    EXPECT_EQ(file.Create(path), std::errc::file_exists);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_FALSE(file.Append("x"));
+    EXPECT_EQ(ReadAll(path), "kept");
+}
+
+TEST(MappedAppendFile, OpenAtAppendsAfterTheUsedBytesAndDropsTheRest) {
+    TempDir dir;
+    const fs::path path = dir.WriteFile("journal", std::string("whole\ntorn") + '\0' + '\0');
+    CMappedAppendFile file;
+    ASSERT_FALSE(file.OpenAt(path, 6));
+    ASSERT_TRUE(file.Append("more\n"));
+    ASSERT_FALSE(file.Close());
+    EXPECT_EQ(ReadAll(path), "whole\nmore\n");
+}
+
+TEST(MappedAppendFile, OpenAtRefusesALengthBeyondTheFile) {
+    TempDir dir;
+    const fs::path path = dir.WriteFile("journal", "short\n");
+    CMappedAppendFile file;
+    EXPECT_TRUE(file.OpenAt(path, 100));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReadAll(path), "short\n");
+}
+
+TEST(MappedAppendFile, GoingAwayFinishesTheFile) {
+    TempDir dir;
+    const fs::path path = dir / "journal";
+    {
+        CMappedAppendFile file;
+        ASSERT_FALSE(file.Create(path));
+        ASSERT_TRUE(file.Append("only\n"));
+    }
+    EXPECT_EQ(ReadAll(path), "only\n");
+}
+
+} // namespace
