@@ -61,11 +61,11 @@ TEST_P(CutOffMove, IsFinishedOnlyWithTheJournalsEvidence) {
     if (GetParam().finished) {
         EXPECT_FALSE(fs::exists(source));
         EXPECT_FALSE(fs::exists(fallback));
-        EXPECT_EQ(undo::ReadAll(destination), content);
+        EXPECT_EQ(ReadAll(destination), content);
         EXPECT_NE(std::find(m_page.log.begin(), m_page.log.end(), Moved(source, m_target / "Band")),
                   m_page.log.end());
     } else {
-        EXPECT_EQ(undo::ReadAll(fallback), content);
+        EXPECT_EQ(ReadAll(fallback), content);
         EXPECT_TRUE(fs::exists(destination));
     }
 }

@@ -57,11 +57,11 @@ TEST_F(UndoTest, DryRunChangesNothingAndWritesNothing) {
     m_page.sources = {{in, true}};
     RunWith(L"Artist", true);
     const undo::Tree sorted = Snapshot({in, m_target});
-    const std::string journal = undo::ReadAll(Journals().front());
+    const std::string journal = ReadAll(Journals().front());
     EXPECT_EQ(Undo(true), UndoOutcome::Complete);
     EXPECT_TRUE(m_undoLog.Has(L"（试运行）"));
     EXPECT_EQ(Snapshot({in, m_target}), sorted);
-    EXPECT_EQ(undo::ReadAll(Journals().front()), journal);
+    EXPECT_EQ(ReadAll(Journals().front()), journal);
     EXPECT_EQ(Undo(), UndoOutcome::Complete);
 }
 
@@ -104,7 +104,7 @@ TEST_F(UndoTest, FilesTheUserChangedOrMovedStay) {
     EXPECT_TRUE(fs::exists(changed));
     EXPECT_TRUE(fs::exists(m_dir / "kept.mp3"));
     EXPECT_TRUE(fs::exists(blocked));
-    EXPECT_EQ(undo::ReadAll(in / "cd1" / "deep" / "c.mp3"), "a new file at the old place");
+    EXPECT_EQ(ReadAll(in / "cd1" / "deep" / "c.mp3"), "a new file at the old place");
     EXPECT_TRUE(fs::exists(in / "cd2" / "same.mp3"));
     EXPECT_TRUE(fs::exists(in / "cd2" / "d.mp3"));
     EXPECT_FALSE(LastRun().IsUndone());
@@ -112,7 +112,7 @@ TEST_F(UndoTest, FilesTheUserChangedOrMovedStay) {
     fs::remove(in / "cd1" / "deep" / "c.mp3");
     EXPECT_EQ(Undo(), UndoOutcome::Partial);
     EXPECT_EQ(m_filesBack, 1);
-    EXPECT_EQ(undo::ReadAll(in / "cd1" / "deep" / "c.mp3"),
+    EXPECT_EQ(ReadAll(in / "cd1" / "deep" / "c.mp3"),
               MakeTaggedMp3("Three", "Solo", "Alone"));
     EXPECT_TRUE(fs::exists(changed)) << "a changed file never goes back";
 }
@@ -181,7 +181,7 @@ TEST_F(UndoTest, UnconfirmedMoveOfAKilledRunIsTakenBackOrLeft) {
     RunWith(L"Artist", false);
     // Cut the journal right after the last move's intent.
     const fs::path file = Journals().front();
-    std::string bytes = undo::ReadAll(file);
+    std::string bytes = ReadAll(file);
     const std::size_t intent = bytes.rfind("\tmove\t");
     ASSERT_NE(intent, std::string::npos);
     bytes.resize(bytes.find('\n', intent) + 1);

@@ -5,6 +5,7 @@
 #include "engine/JournalFolder.h"
 #include "engine/RunJournal.h"
 #include "tests/engine/SortRunFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <fstream>
 #include <functional>
@@ -19,11 +20,6 @@
 namespace undo {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Every entry below each root, by its full path: a file by its bytes, a
 // folder as such; a root that is missing says so.

@@ -13,11 +13,6 @@ namespace {
 
 using platform::CMappedAppendFile;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Records of varied length, as a journal writes them.
 std::string Records(int count) {
     std::string all;
