@@ -77,20 +77,6 @@ std::error_code LockCreated(int fd, const std::filesystem::path& path) {
 
 } // namespace
 
-CFile::~CFile() {
-    Close();
-}
-
-CFile::CFile(CFile&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
-
-CFile& CFile::operator=(CFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, -1);
-    }
-    return *this;
-}
-
 std::error_code CFile::CreatePrivate(const std::filesystem::path& path) {
     Close();
     int fd = open(path.c_str(), kCreateFlags, kPrivateMode);

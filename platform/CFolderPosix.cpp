@@ -70,20 +70,6 @@ bool RemoveIfStale(int folder, const char* name, std::chrono::seconds minAge) {
 
 } // namespace
 
-CFolder::~CFolder() {
-    Close();
-}
-
-CFolder::CFolder(CFolder&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
-
-CFolder& CFolder::operator=(CFolder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, -1);
-    }
-    return *this;
-}
-
 void CFolder::Close() {
     if (IsOpen()) {
         ::close(static_cast<int>(std::exchange(m_handle, -1)));

@@ -85,20 +85,6 @@ bool RemoveIfStale(HANDLE folder, const std::wstring& name, std::chrono::seconds
 
 } // namespace
 
-CFolder::~CFolder() {
-    Close();
-}
-
-CFolder::CFolder(CFolder&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
-
-CFolder& CFolder::operator=(CFolder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_handle = std::exchange(other.m_handle, -1);
-    }
-    return *this;
-}
-
 void CFolder::Close() {
     if (IsOpen()) {
         CloseHandle(AsHandle(std::exchange(m_handle, -1)));

@@ -1,7 +1,6 @@
 #include "platform/CMappedAppendFile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -100,18 +99,6 @@ bool CMappedAppendFile::Grow(std::uint64_t needed) {
     }
     m_view = static_cast<char*>(view);
     m_mapped = size;
-    return true;
-}
-
-bool CMappedAppendFile::Append(std::string_view bytes) {
-    if (!IsOpen()) {
-        return false;
-    }
-    if (m_used + bytes.size() > m_mapped && !Grow(m_used + bytes.size())) {
-        return false;
-    }
-    std::memcpy(m_view + m_used, bytes.data(), bytes.size());
-    m_used += bytes.size();
     return true;
 }
 

@@ -2,7 +2,6 @@
 #include "platform/Win32Error.h"
 #include "platform/Win32Path.h"
 
-#include <cstring>
 #include <windows.h>
 
 namespace platform {
@@ -93,18 +92,6 @@ bool CMappedAppendFile::Grow(std::uint64_t needed) {
     m_mapping = reinterpret_cast<std::intptr_t>(mapping);
     m_view = static_cast<char*>(view);
     m_mapped = size;
-    return true;
-}
-
-bool CMappedAppendFile::Append(std::string_view bytes) {
-    if (!IsOpen()) {
-        return false;
-    }
-    if (m_used + bytes.size() > m_mapped && !Grow(m_used + bytes.size())) {
-        return false;
-    }
-    std::memcpy(m_view + m_used, bytes.data(), bytes.size());
-    m_used += bytes.size();
     return true;
 }
 

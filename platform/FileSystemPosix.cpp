@@ -81,18 +81,4 @@ std::size_t RaiseOpenFileLimit() {
                                            : static_cast<std::size_t>(limit.rlim_cur);
 }
 
-std::error_code MoveFileNoReplace(const std::filesystem::path& from,
-                                  const std::filesystem::path& to) {
-    std::filesystem::path parent = to.parent_path();
-    if (parent.empty()) {
-        parent = ".";
-    }
-    CFolder folder;
-    bool created = false;
-    if (auto ec = folder.Open(parent, false, created)) {
-        return ec;
-    }
-    return folder.MoveInto(from.native(), to.filename().native());
-}
-
 } // namespace platform

@@ -143,18 +143,4 @@ std::size_t RaiseOpenFileLimit() {
     return static_cast<std::size_t>(1) << 16;
 }
 
-std::error_code MoveFileNoReplace(const std::filesystem::path& from,
-                                  const std::filesystem::path& to) {
-    std::filesystem::path parent = to.parent_path();
-    if (parent.empty()) {
-        parent = L".";
-    }
-    CFolder folder;
-    bool created = false;
-    if (auto ec = folder.Open(parent, false, created)) {
-        return ec;
-    }
-    return folder.MoveInto(from.native(), to.filename().native());
-}
-
 } // namespace platform

@@ -53,3 +53,15 @@ private:
     std::intptr_t m_process = -1; // a process id on POSIX, a HANDLE on Windows
     std::intptr_t m_out = -1;     // a descriptor on POSIX, a HANDLE on Windows
 };
+
+// What a child printed, to its end, and how it ended.
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `tunebrisk-cli` with the arguments to its end, its standard error kept
+// in errFile and its standard output read whole, or sent to outFile.
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& errFile,
+                 const std::filesystem::path& outFile = {});

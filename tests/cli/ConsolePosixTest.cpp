@@ -35,27 +35,12 @@ dev_t DeviceOf(const fs::path& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
 }
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override { m_tmpDirEnv.SetPath(m_tmp.Path()); }
 
     CliResult Run(const std::vector<std::string>& args, const fs::path& outFile = {}) {
-        CliResult result;
-        CliChild child(args, m_tmp / "stderr.txt", outFile);
-        if (!child.Started()) {
-            ADD_FAILURE() << "cannot start " << TUNEBRISK_CLI;
-            return result;
-        }
-        child.ReadAll(result.out);
-        result.exitCode = child.Wait();
-        result.err = ReadAll(m_tmp / "stderr.txt");
-        return result;
+        return RunCli(args, m_tmp / "stderr.txt", outFile);
     }
 
     // Tagged files in[0..count) below the given folder, each with its own

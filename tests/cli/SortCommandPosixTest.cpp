@@ -24,30 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 class SortCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { m_tmpDirEnv.SetPath(m_tmp.Path()); }
 
     CliResult Run(const std::vector<std::string>& args) {
-        CliResult result;
         std::vector<std::string> all = {"sort"};
         all.insert(all.end(), args.begin(), args.end());
-        CliChild child(all, m_tmp / "stderr.txt");
-        if (!child.Started()) {
-            ADD_FAILURE() << "cannot start " << TUNEBRISK_CLI;
-            return result;
-        }
-        while (child.ReadSome(result.out)) {
-        }
-        result.exitCode = child.Wait();
-        result.err = ReadAll(m_tmp / "stderr.txt");
-        return result;
+        return RunCli(all, m_tmp / "stderr.txt");
     }
 
     // Every file below the work folder with its content.

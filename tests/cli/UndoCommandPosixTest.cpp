@@ -19,27 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 class UndoCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { m_tmpDirEnv.SetPath(m_tmp.Path()); }
 
     CliResult Run(const std::vector<std::string>& args) {
-        CliResult result;
-        CliChild child(args, m_tmp / "stderr.txt");
-        if (!child.Started()) {
-            ADD_FAILURE() << "cannot start " << TUNEBRISK_CLI;
-            return result;
-        }
-        child.ReadAll(result.out);
-        result.exitCode = child.Wait();
-        result.err = ReadAll(m_tmp / "stderr.txt");
-        return result;
+        return RunCli(args, m_tmp / "stderr.txt");
     }
 
     std::vector<std::string> Sort() const {

@@ -1,0 +1,21 @@
+#include "platform/CMappedAppendFile.h"
+
+#include <cstring>
+
+namespace platform {
+
+// A record is a copy into the mapped view: it is in the system's cache at
+// once, so it outlives a killed process without a system call of its own.
+bool CMappedAppendFile::Append(std::string_view bytes) {
+    if (!IsOpen()) {
+        return false;
+    }
+    if (m_used + bytes.size() > m_mapped && !Grow(m_used + bytes.size())) {
+        return false;
+    }
+    std::memcpy(m_view + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
+    return true;
+}
+
+} // namespace platform
