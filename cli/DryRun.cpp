@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "engine/CSimulatedTargetFileSystem.h"
 #include "engine/CTrackOrganizer.h"
+#include "engine/QuotedPath.h"
 #include "engine/SortThreadProc.h"
 #include "platform/PathText.h"
 
@@ -12,13 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::wstring Quoted(const platform::NativeText& path) {
-    return L"\"" + platform::NativeToWide(path) + L"\"";
-}
-
-} // namespace
+namespace {} // namespace
 
 int RunDry(CTrackOrganizer& organizer, CConsoleSortHost& host) {
     CollectSources(organizer, host);
@@ -31,8 +26,8 @@ int RunDry(CTrackOrganizer& organizer, CConsoleSortHost& host) {
     }
     CSimulatedTargetFileSystem simulated;
     organizer.MoveTracks(simulated, [&host](const TrackEntry& entry, const MoveOutcome& outcome) {
-        host.PrintLine(Quoted(entry.sourcePath) + L" -> " +
-                       (outcome.Succeeded() ? Quoted(outcome.destination) : L"失败"));
+        host.PrintLine(QuotedPath(entry.sourcePath) + L" -> " +
+                       (outcome.Succeeded() ? QuotedPath(outcome.destination) : L"失败"));
     });
     if (organizer.IsStopRequested()) {
         host.PrintLine(L"整理已中止");

@@ -13,16 +13,6 @@
 #include <system_error>
 #include <vector>
 
-// What a run's journal says of the run before its first action.
-struct RunJournalHeader {
-    std::wstring version;
-    platform::NativeText target;
-    std::wstring folderRule;
-    std::wstring renameRule;
-    bool id3v2First = true;
-    std::vector<JournalSource> sources;
-};
-
 // Writes a run's journal: every action is announced before it is taken (an
 // intent) and confirmed or refused after it, so that a run killed at any
 // moment leaves at most one action whose fate the journal does not tell.

@@ -3,6 +3,7 @@
 #include "engine/CLogSink.h"
 #include "engine/CRunJournal.h"
 #include "engine/FileContent.h"
+#include "engine/QuotedPath.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -20,10 +21,6 @@ constexpr const wchar_t* kGone = L"文件已不在整理后的位置";
 constexpr const wchar_t* kTaken = L"原位置已被占用";
 constexpr const wchar_t* kNoFolder = L"原文件夹已不存在";
 constexpr const wchar_t* kNotEmpty = L"文件夹不为空";
-
-std::wstring Quoted(const platform::NativeText& path) {
-    return L"\"" + platform::NativeToWide(path) + L"\"";
-}
 
 bool IsFile(const std::optional<platform::FileStamp>& stamp) {
     return stamp && stamp->kind == platform::EntryKind::RegularFile;
@@ -163,16 +160,16 @@ CUndoRun::Step CUndoRun::Examine(const JournalEntry& entry) const {
 }
 
 UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
-    const std::wstring backLine = L"移回文件 " + Quoted(entry.destination) + L" 到 " +
-                                  Quoted(fs::path(entry.path).parent_path().native());
+    const std::wstring backLine = L"移回文件 " + QuotedPath(entry.destination) + L" 到 " +
+                                  QuotedPath(fs::path(entry.path).parent_path().native());
     const std::wstring dryMark = L"（试运行）";
     switch (step.kind) {
     case Step::Kind::Nothing:
         return UndoResult::Nothing;
     case Step::Kind::Stay:
         Say(L"保留" + std::wstring(entry.action == JournalAction::Move ? L"文件 " : L"文件夹 ") +
-            Quoted(entry.action == JournalAction::Move ? entry.destination : entry.path) + L"：" +
-            step.reason);
+            QuotedPath(entry.action == JournalAction::Move ? entry.destination : entry.path) +
+            L"：" + step.reason);
         return UndoResult::Stayed;
     case Step::Kind::AlreadyBack:
         Say(backLine + L" 成功");
@@ -188,7 +185,7 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
                                        : platform::RemoveRegularFile(fs::path(entry.destination));
         if (ec == std::errc::no_such_file_or_directory && step.kind == Step::Kind::MoveBack &&
             !platform::PathExists(fs::path(entry.path).parent_path())) {
-            Say(L"保留文件 " + Quoted(entry.destination) + L"：" + kNoFolder);
+            Say(L"保留文件 " + QuotedPath(entry.destination) + L"：" + kNoFolder);
             return UndoResult::Stayed;
         }
         if (ec) {
@@ -200,7 +197,7 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
         return UndoResult::Back;
     }
     case Step::Kind::MakeFolder: {
-        const std::wstring line = L"重建文件夹 " + Quoted(entry.path);
+        const std::wstring line = L"重建文件夹 " + QuotedPath(entry.path);
         if (m_dryRun) {
             m_dryMade.insert(entry.path);
             Say(line + dryMark);
@@ -215,7 +212,7 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
         return UndoResult::Made;
     }
     case Step::Kind::RemoveFolder: {
-        const std::wstring line = L"删除文件夹 " + Quoted(entry.path);
+        const std::wstring line = L"删除文件夹 " + QuotedPath(entry.path);
         if (m_dryRun) {
             Say(line + dryMark);
             return UndoResult::Removed;
@@ -224,7 +221,7 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
         m_backFolder = platform::CFolder();
         m_backFolderPath.clear();
         if (!platform::RemoveEmptyFolder(fs::path(entry.path))) {
-            Say(L"保留文件夹 " + Quoted(entry.path) + L"：" + kNotEmpty);
+            Say(L"保留文件夹 " + QuotedPath(entry.path) + L"：" + kNotEmpty);
             return UndoResult::Stayed;
         }
         Say(line + L" 成功");
@@ -242,10 +239,10 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
     }
     CRunJournal journal;
     if (!dryRun && journal.Continue(m_run)) {
-        Say(L"无法写入整理记录 " + Quoted(m_run.file.native()) + L"，撤销已中止");
+        Say(L"无法写入整理记录 " + QuotedPath(m_run.file.native()) + L"，撤销已中止");
         return UndoOutcome::JournalFailed;
     }
-    Say(L"开始撤销整理 " + Quoted(m_run.file.native()));
+    Say(L"开始撤销整理 " + QuotedPath(m_run.file.native()));
     for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {
         const JournalEntry& entry = *it;
         if (entry.undo != UndoResult::None && entry.undo != UndoResult::Stayed) {

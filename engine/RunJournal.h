@@ -36,15 +36,19 @@ struct JournalSource {
     bool isFolder = false;
 };
 
-struct RunJournal {
-    std::filesystem::path file;
-    std::wstring time; // UTC, "2026-01-31T12:00:00Z"
+// What a run's journal says of the run before its first action.
+struct RunJournalHeader {
     std::wstring version;
     platform::NativeText target;
     std::wstring folderRule;
     std::wstring renameRule;
     bool id3v2First = true;
     std::vector<JournalSource> sources;
+};
+
+struct RunJournal : RunJournalHeader {
+    std::filesystem::path file;
+    std::wstring time; // UTC, "2026-01-31T12:00:00Z"
     std::vector<JournalEntry> entries;
     bool ended = false;     // the run reached its end and said so
     bool undoEnded = false; // an undo went through every action

@@ -4,6 +4,7 @@
 #include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
 #include "engine/JournalFolder.h"
+#include "engine/QuotedPath.h"
 #include "platform/PathText.h"
 
 #include <optional>
@@ -18,10 +19,6 @@ constexpr const wchar_t* kPathListFailedLine = L"路径列表文件出错，整�
 constexpr const wchar_t* kJournalWriteFailedLine = L"整理记录写入失败，整理已中止";
 constexpr const wchar_t* kNoJournalFolderLine = L"找不到存放整理记录的文件夹，整理已中止";
 constexpr const char* kVersion = TUNEBRISK_VERSION;
-
-std::wstring Quoted(const fs::path& path) {
-    return L"\"" + platform::PathToWide(path) + L"\"";
-}
 
 // Why the run has to end here, if it has: a stop was requested (the window
 // is closing), or the path list file lost paths, which would leave files
@@ -76,7 +73,7 @@ public:
         }
         for (const fs::path& place : Places(sources)) {
             if (IsWithinFolder(*folder, place)) {
-                host.AddLogLine(L"整理记录文件夹 " + Quoted(*folder) +
+                host.AddLogLine(L"整理记录文件夹 " + QuotedPath(folder->native()) +
                                 L" 位于目标或来源文件夹之内，整理已中止");
                 return false;
             }
@@ -84,7 +81,8 @@ public:
         std::error_code ec;
         fs::create_directories(*folder, ec);
         if (ec || m_journal.Create(*folder, Header(sources))) {
-            host.AddLogLine(L"无法在 " + Quoted(*folder) + L" 创建整理记录，整理已中止");
+            host.AddLogLine(L"无法在 " + QuotedPath(folder->native()) +
+                            L" 创建整理记录，整理已中止");
             return false;
         }
         m_pending.emplace(*folder, m_journal.File());

@@ -4,6 +4,14 @@
 
 namespace platform {
 
+CMappedAppendFile::~CMappedAppendFile() {
+    Close();
+}
+
+bool CMappedAppendFile::IsOpen() const {
+    return m_handle != -1;
+}
+
 // A record is a copy into the mapped view: it is in the system's cache at
 // once, so it outlives a killed process without a system call of its own.
 bool CMappedAppendFile::Append(std::string_view bytes) {

@@ -31,14 +31,6 @@ bool Extend(int fd, std::uint64_t from, std::uint64_t to) {
 
 } // namespace
 
-CMappedAppendFile::~CMappedAppendFile() {
-    Close();
-}
-
-bool CMappedAppendFile::IsOpen() const {
-    return m_handle != -1;
-}
-
 std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
     Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -21,14 +21,6 @@ bool SetLength(HANDLE file, std::uint64_t length) {
 
 } // namespace
 
-CMappedAppendFile::~CMappedAppendFile() {
-    Close();
-}
-
-bool CMappedAppendFile::IsOpen() const {
-    return m_handle != -1;
-}
-
 std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
     Close();
     HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
