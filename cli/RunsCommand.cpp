@@ -36,7 +36,7 @@ std::string Utf8(const std::wstring& text) {
 } // namespace
 
 CLI::App* AddRunsCommand(CLI::App& app) {
-    CLI::App* runs = app.add_subcommand("runs", "List the runs that can be taken back.");
+    CLI::App* runs = app.add_subcommand("runs", "list the runs that can be taken back");
     runs->footer(kRunsFooter);
     return runs;
 }

@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> ChooseJournal(const std::string& run, std::
 } // namespace
 
 CLI::App* AddUndoCommand(CLI::App& app, UndoOptions& options) {
-    CLI::App* undo = app.add_subcommand("undo", "Take a run back: put its files where they were.");
+    CLI::App* undo = app.add_subcommand("undo", "take a run back: put its files where they were");
     undo->add_flag("--dry-run", options.dryRun, "print what would go back; change nothing");
     undo->add_option("RUN", options.run, "a journal file, or \"last\" (the default)");
     undo->footer(kUndoFooter);
