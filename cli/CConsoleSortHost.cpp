@@ -23,14 +23,26 @@ void WriteError(std::string_view text) {
 CConsoleSortHost::CConsoleSortHost(const SortSettings& settings, CTrackOrganizer& organizer)
     : m_settings(settings), m_organizer(organizer),
       m_showProgress(platform::IsTerminal(ConsoleStream::Error)),
-      m_stdoutIsTerminal(platform::IsTerminal(ConsoleStream::Output)) {}
+      m_stdoutIsTerminal(platform::IsTerminal(ConsoleStream::Output)),
+      m_log(
+          [](std::string_view bytes) {
+              return platform::WriteToConsole(ConsoleStream::Output, bytes);
+          },
+          !m_stdoutIsTerminal,
+          // Any thread may meet the failure; the message waits for the
+          // run's own thread, which owns the progress line.
+          [this](std::error_code ec) {
+              m_writeError = ec;
+              m_organizer.RequestStop();
+          }) {}
 
 CConsoleSortHost::~CConsoleSortHost() {
     ClearProgress();
 }
 
 void CConsoleSortHost::PrintLine(const std::wstring& line) {
-    if (m_logFailed) {
+    if (m_log.Failed()) {
+        ReportLogFailure();
         return;
     }
     if (m_stdoutIsTerminal) {
@@ -38,13 +50,29 @@ void CConsoleSortHost::PrintLine(const std::wstring& line) {
     }
     m_bytes = platform::WideToUtf8(line);
     m_bytes.push_back('\n');
-    if (const std::error_code ec = platform::WriteToConsole(ConsoleStream::Output, m_bytes)) {
-        m_logFailed = true;
-        m_organizer.RequestStop();
-        ClearProgress();
-        WriteError("sort: cannot write the log to standard output (" + ec.message() +
-                   "); stopping after the current file\n");
+    m_log.Add(m_bytes);
+    if (m_log.Failed()) {
+        ReportLogFailure();
     }
+}
+
+bool CConsoleSortHost::LogFailed() {
+    m_log.Flush();
+    if (m_log.Failed()) {
+        ReportLogFailure();
+    }
+    return m_log.Failed();
+}
+
+// m_writeError was set before the failure became visible through Failed().
+void CConsoleSortHost::ReportLogFailure() {
+    if (m_failureReported) {
+        return;
+    }
+    m_failureReported = true;
+    ClearProgress();
+    WriteError("sort: cannot write the log to standard output (" + m_writeError.message() +
+               "); stopping after the current file\n");
 }
 
 int CConsoleSortHost::GetSourceCount() {
@@ -62,8 +90,10 @@ SortSource CConsoleSortHost::GetSource(int index) {
     return {path, info && info->kind == platform::EntryKind::Folder};
 }
 
+// A phase line is written before the run goes on.
 void CConsoleSortHost::AddLogLine(const std::wstring& line) {
     PrintLine(line);
+    LogFailed();
 }
 
 void CConsoleSortHost::PostLogLine(const std::wstring& line) {
@@ -106,6 +136,7 @@ bool CConsoleSortHost::AskRemoveSources() {
 }
 
 void CConsoleSortHost::OnSortDone() {
+    LogFailed();
     ClearProgress();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CBatchedLog.h"
 #include "cli/SortOptions.h"
 #include "engine/CLogSink.h"
 #include "engine/CSortRunHost.h"
@@ -16,10 +17,12 @@ class CTrackOrganizer;
 // terminal, and keeps a progress line on standard error when that is a
 // terminal. Names that are not valid UTF-8 print as their own bytes.
 //
-// Each line reaches the system before the run goes on, since the log is the
-// only record of where the files went. When a line cannot be written (a
-// reader that went away, a full disk) the run is asked to stop after the
-// current file, and LogFailed tells the caller.
+// A terminal gets each line before the run goes on. A file or a pipe gets
+// the lines in batches, at the latest 100 ms after each was logged, and every
+// phase line at once, so that a reader following the log sees the run's
+// progress. When a line cannot be written (a reader that went away, a full
+// disk) the run is asked to stop after the current file, and LogFailed, which
+// first writes what is left, tells the caller.
 class CConsoleSortHost : public CSortRunHost, public CLogSink {
 public:
     CConsoleSortHost(const SortSettings& settings, CTrackOrganizer& organizer);
@@ -28,7 +31,7 @@ public:
     CConsoleSortHost& operator=(const CConsoleSortHost&) = delete;
 
     void PrintLine(const std::wstring& line);
-    bool LogFailed() const { return m_logFailed; }
+    bool LogFailed();
 
     int GetSourceCount() override;
     SortSource GetSource(int index) override;
@@ -39,6 +42,7 @@ public:
     void OnSortDone() override;
 
 private:
+    void ReportLogFailure();
     void ShowProgress(const std::string& text);
     void ClearProgress();
 
@@ -47,8 +51,11 @@ private:
     bool m_showProgress;
     bool m_stdoutIsTerminal;
     bool m_progressShown = false;
-    bool m_logFailed = false;
+    bool m_failureReported = false;
     std::chrono::steady_clock::time_point m_lastProgress;
     std::size_t m_moved = 0;
     std::string m_bytes; // reused for every line
+    std::error_code m_writeError;
+    // Last, so that it is gone, its timer thread ended, before the rest.
+    CBatchedLog m_log;
 };
