@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CTagReadAhead.h"
 #include "engine/CTrackList.h"
 #include "engine/MoveOutcome.h"
 #include "engine/TagFields.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +50,9 @@ public:
     // write fails, which marks the list broken.
     bool FlushPathList();
 
-    // Planning.
+    // Planning. The tags of the files next in line are read ahead as the
+    // settings say; unset, TUNEBRISK_READ_AHEAD does (see ReadAheadSettings).
+    void SetReadAhead(const ReadAheadSettings& settings) { m_readAhead = settings; }
     void BuildTrackList();
     bool MakeTrackEntry(const std::filesystem::path& path);
     static std::wstring GetTagField(const std::wstring& name, const TagFields& fields);
@@ -105,6 +109,8 @@ private:
     void SkipLink(const std::filesystem::path& path, bool musicName);
     // Planning one path, whose wide text the caller already has.
     bool PlanTrack(const std::filesystem::path& path, const std::wstring& wide);
+    bool PlanFromTags(const std::filesystem::path& path, const std::wstring& wide,
+                      const TrackTags& tags);
     std::wstring SubstituteRenameRule(const TagFields& fields) const;
     static std::wstring FinishFileName(std::wstring text, const std::wstring& sourcePath,
                                        const std::wstring& extension);
@@ -129,4 +135,5 @@ private:
     std::atomic<bool> m_stopRequested{false};
     CRunJournal* m_journal = nullptr;
     CPendingMoves* m_pendingMoves = nullptr;
+    std::optional<ReadAheadSettings> m_readAhead;
 };

@@ -150,12 +150,24 @@ void CTrackOrganizer::BuildTrackList() {
         m_pathListHealthy = false;
         return;
     }
+    // Tags are read ahead in parallel; the plans are made here, one after the
+    // other in the order of the path list, exactly as without reading ahead.
+    CTagReadAhead readAhead(m_readAhead.value_or(ReadAheadSettings::FromEnvironment()),
+                            m_id3v2First, m_stopRequested);
+    const auto planNext = [this, &readAhead] {
+        const CTagReadAhead::Track track = readAhead.Pop();
+        PlanFromTags(track.path, track.wide, track.tags);
+    };
     std::vector<std::byte> chunk(kReadChunkBytes);
     LineSplitter splitter;
-    const auto onLine = [this](const std::u16string& line) {
+    const auto onLine = [&](const std::u16string& line) {
         if (!line.empty() && !IsStopRequested()) {
-            const std::wstring wide = platform::Utf16ToWide(line);
-            PlanTrack(platform::WideToPath(wide), wide);
+            std::wstring wide = platform::Utf16ToWide(line);
+            fs::path path = platform::WideToPath(wide);
+            readAhead.Push(std::move(path), std::move(wide));
+            if (!readAhead.HasRoom()) {
+                planNext();
+            }
         }
     };
     while (!IsStopRequested()) {
@@ -163,12 +175,15 @@ void CTrackOrganizer::BuildTrackList() {
         const std::size_t count = m_pathListFile.Read(chunk, ec);
         if (ec) {
             m_pathListHealthy = false;
-            return;
+            break;
         }
         if (count == 0) {
-            return;
+            break;
         }
         splitter.Feed(std::span<const std::byte>(chunk.data(), count), onLine);
+    }
+    while (!readAhead.IsEmpty() && !IsStopRequested()) {
+        planNext();
     }
 }
 
@@ -177,7 +192,11 @@ bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
 }
 
 bool CTrackOrganizer::PlanTrack(const fs::path& path, const std::wstring& wide) {
-    const TrackTags tags = ReadTrackTags(path, m_id3v2First);
+    return PlanFromTags(path, wide, ReadTrackTags(path, m_id3v2First));
+}
+
+bool CTrackOrganizer::PlanFromTags(const fs::path& path, const std::wstring& wide,
+                                   const TrackTags& tags) {
     if (tags.source == TagSource::None) {
         return false;
     }
