@@ -22,8 +22,10 @@ constexpr const char* kUndoFooter =
     "back whole is not touched again.\n"
     "RUN is a journal file as `tunebrisk-cli runs` lists it, or \"last\" (the\n"
     "default) for the newest run.\n"
+    "A run still going on (its journal held by it) is not touched.\n"
     "Exit status: 0 every file went back (or the run was undone before), 1 some\n"
-    "stayed or the journal could not be written, 2 bad arguments or no such run.\n";
+    "stayed, the run is still going on or the journal could not be written,\n"
+    "2 bad arguments or no such run.\n";
 
 // Prints each line as UTF-8 on standard output, as the sort does.
 class ConsoleLog : public CLogSink {

@@ -2,7 +2,7 @@
 
 #include "engine/CPendingMoves.h"
 #include "engine/CRunJournal.h"
-#include "engine/FileContent.h"
+#include "platform/DuplicateFile.h"
 #include "platform/FileStamp.h"
 
 #include <utility>
@@ -91,8 +91,7 @@ bool CJournalledTargetFileSystem::FinishEarlierMove(const platform::NativeText& 
     if (m_pending == nullptr || !m_pending->Contains(source, destination)) {
         return false;
     }
-    return IsCopyOf(fs::path(destination), fs::path(source)) &&
-           !platform::RemoveRegularFile(fs::path(source));
+    return !platform::RemoveDuplicate(fs::path(source), fs::path(destination));
 }
 
 std::error_code CJournalledTargetFileSystem::MoveInto(const platform::NativeText& source,

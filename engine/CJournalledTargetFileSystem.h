@@ -13,11 +13,13 @@ class CRunJournal;
 // run's journal, around the same calls to the disk: an intent before, the
 // outcome after. The move decision stays the same; this only records.
 //
-// When a move finds its destination taken, and an earlier run left an
-// unconfirmed intent for exactly this move, and the destination is a copy of
-// the source (another file of the same size, time and bytes), that earlier
-// move was cut off between putting the copy in place and removing the
-// source: it is finished here (the source goes) and counts as this move.
+// When a move finds its destination taken, and an earlier run that is gone
+// left an unconfirmed intent for exactly this move (CPendingMoves), and the
+// destination is a copy of the source (another file of the same size, time
+// and bytes), that earlier move was cut off between putting the copy in
+// place and removing the source: it is finished here (the source goes) and
+// counts as this move. The source is compared and removed through one handle
+// (platform::RemoveDuplicate), never by its path after a look by path.
 class CJournalledTargetFileSystem : public CTargetFileSystem {
 public:
     CJournalledTargetFileSystem(CTargetFileSystem& inner, CRunJournal& journal,

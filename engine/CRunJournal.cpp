@@ -116,13 +116,23 @@ std::error_code CRunJournal::Create(const fs::path& folder, const RunJournalHead
     return {};
 }
 
-std::error_code CRunJournal::Continue(const RunJournal& run) {
+std::error_code CRunJournal::Continue(RunJournal& run) {
     m_path = run.file;
+    if (auto ec = m_file.Open(run.file)) {
+        return ec;
+    }
+    std::error_code ec;
+    std::optional<RunJournal> now = ReadRunJournal(run.file, ec);
+    if (!now || (ec = m_file.StartAt(now->usedLength))) {
+        m_file.Close();
+        return ec ? ec : std::make_error_code(std::errc::invalid_argument);
+    }
+    run = std::move(*now);
     m_next = 1;
     for (const JournalEntry& entry : run.entries) {
         m_next = std::max(m_next, entry.id + 1);
     }
-    return m_file.OpenAt(run.file, run.usedLength);
+    return {};
 }
 
 bool CRunJournal::Write() {

@@ -18,7 +18,8 @@
 // moment leaves at most one action whose fate the journal does not tell.
 // Each record is a copy into a mapped file and so outlives the process at
 // once; Finish puts the journal on disk. An undo appends its own records to
-// the journal of the run it takes back.
+// the journal of the run it takes back. The journal is locked for as long as
+// its writer has it open, which tells other runs that it is at work.
 //
 // An intent that cannot be written gives nothing, and its action must not
 // be taken; from then on the journal counts as failed.
@@ -30,8 +31,11 @@ public:
     // number when that name is taken), and writes the header.
     std::error_code Create(const std::filesystem::path& folder, const RunJournalHeader& header);
     // Opens a journal that was read back, to append after its last whole
-    // record.
-    std::error_code Continue(const RunJournal& run);
+    // record. The journal is locked first and then read again into run, so
+    // that what run says is what the journal holds while this writer has
+    // it. std::errc::device_or_resource_busy when its run (or another undo)
+    // still holds it.
+    std::error_code Continue(RunJournal& run);
 
     const std::filesystem::path& File() const { return m_path; }
     bool Failed() const { return m_failed; }

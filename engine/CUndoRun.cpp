@@ -4,6 +4,8 @@
 #include "engine/CRunJournal.h"
 #include "engine/FileContent.h"
 #include "engine/QuotedPath.h"
+#include "platform/DuplicateFile.h"
+#include "platform/FileLock.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -21,6 +23,7 @@ constexpr const wchar_t* kGone = L"文件已不在整理后的位置";
 constexpr const wchar_t* kTaken = L"原位置已被占用";
 constexpr const wchar_t* kNoFolder = L"原文件夹已不存在";
 constexpr const wchar_t* kNotEmpty = L"文件夹不为空";
+constexpr const wchar_t* kRunGoingOn = L"整理仍在进行，无法撤销";
 
 bool IsFile(const std::optional<platform::FileStamp>& stamp) {
     return stamp && stamp->kind == platform::EntryKind::RegularFile;
@@ -31,6 +34,18 @@ bool SameFile(const std::optional<platform::FileStamp>& now, const platform::Fil
               bool identity) {
     return IsFile(now) && now->size == then.size && now->modified == then.modified &&
            (!identity || now->identity == then.identity);
+}
+
+// The journal is held from here on, so that what it says cannot change
+// under the undo; a dry run, which writes nothing, only looks whether another
+// holds it.
+std::error_code Hold(CRunJournal& journal, RunJournal& run, bool dryRun) {
+    if (!dryRun) {
+        return journal.Continue(run);
+    }
+    return platform::IsFileLocked(run.file)
+               ? std::make_error_code(std::errc::device_or_resource_busy)
+               : std::error_code();
 }
 
 } // namespace
@@ -180,9 +195,10 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
             Say(backLine + dryMark);
             return UndoResult::Back;
         }
-        const std::error_code ec = step.kind == Step::Kind::MoveBack
-                                       ? MoveBack(entry)
-                                       : platform::RemoveRegularFile(fs::path(entry.destination));
+        const std::error_code ec =
+            step.kind == Step::Kind::MoveBack
+                ? MoveBack(entry)
+                : platform::RemoveDuplicate(fs::path(entry.destination), fs::path(entry.path));
         if (ec == std::errc::no_such_file_or_directory && step.kind == Step::Kind::MoveBack &&
             !platform::PathExists(fs::path(entry.path).parent_path())) {
             Say(L"保留文件 " + QuotedPath(entry.destination) + L"：" + kNoFolder);
@@ -233,14 +249,19 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
 
 UndoOutcome CUndoRun::Run(bool dryRun) {
     m_dryRun = dryRun;
+    CRunJournal journal;
+    const std::error_code held = Hold(journal, m_run, dryRun);
+    if (held == std::errc::device_or_resource_busy) {
+        Say(kRunGoingOn);
+        return UndoOutcome::RunGoingOn;
+    }
+    if (held) {
+        Say(L"无法写入整理记录 " + QuotedPath(m_run.file.native()) + L"，撤销已中止");
+        return UndoOutcome::JournalFailed;
+    }
     if (m_run.IsUndone()) {
         Say(L"此次整理已撤销，无需再做");
         return UndoOutcome::AlreadyUndone;
-    }
-    CRunJournal journal;
-    if (!dryRun && journal.Continue(m_run)) {
-        Say(L"无法写入整理记录 " + QuotedPath(m_run.file.native()) + L"，撤销已中止");
-        return UndoOutcome::JournalFailed;
     }
     Say(L"开始撤销整理 " + QuotedPath(m_run.file.native()));
     for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {

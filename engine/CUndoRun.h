@@ -17,6 +17,7 @@ enum class UndoOutcome {
     Partial,       // some files stayed where the run put them (each has its line)
     AlreadyUndone, // an earlier undo took the run back; nothing was done
     JournalFailed, // the undo's own records could not be written
+    RunGoingOn,    // the run (or another undo) still holds its journal; nothing was done
 };
 
 // Takes one run back from its journal, the last action first: each moved
@@ -31,7 +32,9 @@ enum class UndoOutcome {
 // The undo writes its own records into the run's journal (an intent before
 // each step, the result after), so an undo that was cut off goes on where it
 // stopped when it is run again, and a run taken back whole is not touched
-// again. Every step is a log line in the style of the run's own.
+// again. Every step is a log line in the style of the run's own. A journal
+// that its run still holds (the run is going on) is refused, as is one that
+// another undo is working through.
 class CUndoRun {
 public:
     CUndoRun(RunJournal run, CLogSink& log);

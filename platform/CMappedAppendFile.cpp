@@ -12,6 +12,18 @@ bool CMappedAppendFile::IsOpen() const {
     return m_handle != -1;
 }
 
+std::error_code CMappedAppendFile::OpenAt(const std::filesystem::path& path,
+                                          std::uint64_t usedLength) {
+    if (auto ec = Open(path)) {
+        return ec;
+    }
+    if (auto ec = StartAt(usedLength)) {
+        Close();
+        return ec;
+    }
+    return {};
+}
+
 // A record is a copy into the mapped view: it is in the system's cache at
 // once, so it outlives a killed process without a system call of its own.
 bool CMappedAppendFile::Append(std::string_view bytes) {

@@ -25,10 +25,19 @@ public:
     CMappedAppendFile(const CMappedAppendFile&) = delete;
     CMappedAppendFile& operator=(const CMappedAppendFile&) = delete;
 
+    // The file is locked (FileLock.h) for as long as it is open here, so
+    // that another run can tell that its writer is still at work; a file
+    // another handle holds locked gives std::errc::device_or_resource_busy.
+
     // Makes a new file; std::errc::file_exists when the name is taken.
     std::error_code Create(const std::filesystem::path& path);
-    // Opens an existing file to append after its first usedLength bytes;
-    // anything after them is dropped.
+    // Opens an existing file and locks it; nothing is dropped or appended
+    // before StartAt, so the file can be read once it is held.
+    std::error_code Open(const std::filesystem::path& path);
+    // Appends from now on after the first usedLength bytes of the file
+    // opened; anything after them is dropped.
+    std::error_code StartAt(std::uint64_t usedLength);
+    // Open, then StartAt.
     std::error_code OpenAt(const std::filesystem::path& path, std::uint64_t usedLength);
 
     bool IsOpen() const;
@@ -42,6 +51,8 @@ public:
     std::uint64_t UsedLength() const { return m_used; }
 
 private:
+    // Takes a handle just opened: locks it, or closes it again.
+    std::error_code Adopt(std::intptr_t handle);
     bool Grow(std::uint64_t needed);
     void Unmap();
 

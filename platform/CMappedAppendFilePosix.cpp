@@ -1,4 +1,5 @@
 #include "platform/CMappedAppendFile.h"
+#include "platform/FileLockPosix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,34 +32,61 @@ bool Extend(int fd, std::uint64_t from, std::uint64_t to) {
 
 } // namespace
 
-std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
-    Close();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return LastError();
-    }
-    m_handle = fd;
-    m_used = 0;
-    return {};
-}
-
-std::error_code CMappedAppendFile::OpenAt(const std::filesystem::path& path,
-                                          std::uint64_t usedLength) {
-    Close();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return LastError();
+// A file held by another handle is let go at once: its writer is at work.
+std::error_code CMappedAppendFile::Adopt(std::intptr_t handle) {
+    const int fd = static_cast<int>(handle);
+    if (!LockForWriting(fd)) {
+        const std::error_code ec = errno == EAGAIN || errno == EACCES
+                                       ? std::make_error_code(std::errc::device_or_resource_busy)
+                                       : LastError();
+        ::close(fd);
+        return ec;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) < usedLength ||
-        ftruncate(fd, static_cast<off_t>(usedLength)) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const std::error_code ec =
             errno != 0 ? LastError() : std::make_error_code(std::errc::invalid_argument);
         ::close(fd);
         return ec;
     }
     m_handle = fd;
+    m_used = static_cast<std::uint64_t>(info.st_size);
+    return {};
+}
+
+std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return LastError();
+    }
+    return Adopt(fd);
+}
+
+std::error_code CMappedAppendFile::Open(const std::filesystem::path& path) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return LastError();
+    }
+    return Adopt(fd);
+}
+
+std::error_code CMappedAppendFile::StartAt(std::uint64_t usedLength) {
+    if (!IsOpen() || m_view != nullptr) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    struct stat info {};
+    const int fd = static_cast<int>(m_handle);
+    if (fstat(fd, &info) != 0) {
+        return LastError();
+    }
+    if (static_cast<std::uint64_t>(info.st_size) < usedLength) {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (ftruncate(fd, static_cast<off_t>(usedLength)) != 0) {
+        return LastError();
+    }
     m_used = usedLength;
     return {};
 }

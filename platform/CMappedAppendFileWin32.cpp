@@ -1,4 +1,5 @@
 #include "platform/CMappedAppendFile.h"
+#include "platform/FileLock.h"
 #include "platform/Win32Error.h"
 #include "platform/Win32Path.h"
 
@@ -21,6 +22,24 @@ bool SetLength(HANDLE file, std::uint64_t length) {
 
 } // namespace
 
+// A file held by another handle is let go at once: its writer is at work.
+std::error_code CMappedAppendFile::Adopt(std::intptr_t handle) {
+    HANDLE file = AsHandle(handle);
+    LARGE_INTEGER size{};
+    if (!LockOpenFile(handle)) {
+        CloseHandle(file);
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    }
+    if (!GetFileSizeEx(file, &size)) {
+        const std::error_code ec = LastWin32Error();
+        CloseHandle(file);
+        return ec;
+    }
+    m_handle = handle;
+    m_used = static_cast<std::uint64_t>(size.QuadPart);
+    return {};
+}
+
 std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
     Close();
     HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -28,27 +47,35 @@ std::error_code CMappedAppendFile::Create(const std::filesystem::path& path) {
     if (file == INVALID_HANDLE_VALUE) {
         return LastWin32Error();
     }
-    m_handle = reinterpret_cast<std::intptr_t>(file);
-    m_used = 0;
-    return {};
+    return Adopt(reinterpret_cast<std::intptr_t>(file));
 }
 
-std::error_code CMappedAppendFile::OpenAt(const std::filesystem::path& path,
-                                          std::uint64_t usedLength) {
+// A file that another handle holds open for writing is refused by the
+// sharing asked for here, as a lock would refuse it.
+std::error_code CMappedAppendFile::Open(const std::filesystem::path& path) {
     Close();
     HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return LastWin32Error();
+        const DWORD code = GetLastError();
+        return code == ERROR_SHARING_VIOLATION
+                   ? std::make_error_code(std::errc::device_or_resource_busy)
+                   : Win32Error(code);
     }
+    return Adopt(reinterpret_cast<std::intptr_t>(file));
+}
+
+std::error_code CMappedAppendFile::StartAt(std::uint64_t usedLength) {
+    if (!IsOpen() || m_view != nullptr) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    HANDLE file = AsHandle(m_handle);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size) || static_cast<std::uint64_t>(size.QuadPart) < usedLength ||
         !SetLength(file, usedLength)) {
-        CloseHandle(file);
         return std::make_error_code(std::errc::invalid_argument);
     }
-    m_handle = reinterpret_cast<std::intptr_t>(file);
     m_used = usedLength;
     return {};
 }

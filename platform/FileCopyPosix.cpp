@@ -1,5 +1,6 @@
 #include "platform/FileCopyPosix.h"
 
+#include "platform/FileLockPosix.h"
 #include "platform/RenameNoReplacePosix.h"
 #include "platform/UniqueFdPosix.h"
 
@@ -264,43 +265,68 @@ private:
     State m_state = State::Unavailable;
 };
 
-// The copy is in place under its final name. The source is renamed aside
-// first, so that nothing written to its name from now on can be deleted with
-// it, and is deleted only when it is still the file that was copied, with the
-// size and modification time it had. Otherwise it goes back to its name and
+// True when the file open as in has no name left anywhere: removed by
+// another program, not merely renamed.
+bool GoneEverywhere(int in) {
+    struct stat now {};
+    return fstat(in, &now) == 0 && now.st_nlink == 0;
+}
+
+// The copy is in place under its final name. The source goes only when it is
+// still the file that was copied, unchanged (RemoveCheckedSource). Otherwise
 // the copy is taken back, so the file is never there twice after a failed
-// move. A source whose name was taken meanwhile by a new file keeps its
-// private name rather than replacing that file.
+// move; but never when the source has meanwhile gone under every name (a
+// program that removes duplicates saw the copy appear and removed the
+// source): the copy is then the last of the file, so it stays, and the move
+// is done.
 std::error_code RetireSource(int sourceFolder, const char* sourceName, int in,
                              const struct stat& source, int toFolder, const char* toName,
                              const struct stat& copy) {
+    bool restored = false;
+    const std::error_code ec = RemoveCheckedSource(sourceFolder, sourceName, in, source, restored);
+    if (!ec) {
+        return {};
+    }
+    if (!restored && GoneEverywhere(in)) {
+        return {};
+    }
+    TakeBackCopy(toFolder, toName, copy);
+    return ec;
+}
+
+} // namespace
+
+// The source is renamed aside first, so that nothing written to its name
+// from now on can be deleted with it, and is deleted only when it is still
+// the file open as in, with the size and modification time it had. A source
+// whose name was taken meanwhile by a new file keeps its private name rather
+// than replacing that file.
+std::error_code RemoveCheckedSource(int folder, const char* name, int in, const struct stat& source,
+                                    bool& restored) {
+    restored = false;
     std::string aside;
-    if (auto ec = RenameAside(sourceFolder, sourceName, aside)) {
-        TakeBackCopy(toFolder, toName, copy);
+    if (auto ec = RenameAside(folder, name, aside)) {
         return ec;
     }
     const CReadLease lease(in);
     struct stat moved {};
     std::error_code ec;
-    if (fstatat(sourceFolder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
         ec = LastError();
     } else if (lease.WriterOpen() || !SameFile(moved, source) || !Unchanged(in, source)) {
         ec = std::make_error_code(std::errc::device_or_resource_busy);
-    } else if (unlinkat(sourceFolder, aside.c_str(), 0) != 0) {
+    } else if (unlinkat(folder, aside.c_str(), 0) != 0) {
         ec = LastError();
     } else if (!Unchanged(in, source)) {
-        Restore(sourceFolder, sourceName, in);
-        TakeBackCopy(toFolder, toName, copy);
+        Restore(folder, name, in);
+        restored = true;
         return std::make_error_code(std::errc::device_or_resource_busy);
     }
     if (ec) {
-        RenameNoReplaceAt(sourceFolder, aside.c_str(), sourceFolder, sourceName);
-        TakeBackCopy(toFolder, toName, copy);
+        RenameNoReplaceAt(folder, aside.c_str(), folder, name);
     }
     return ec;
 }
-
-} // namespace
 
 bool IsPrivateCopyName(const char* name) {
     const std::size_t prefix = std::strlen(kCopyPrefix);
@@ -354,6 +380,12 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFo
     }
     if (!S_ISREG(source.st_mode)) {
         return std::make_error_code(std::errc::operation_not_supported);
+    }
+    // Held until the source is gone, so that a second run meeting the same
+    // file (a run that overlaps this one, or finishes a move of a run it
+    // takes for killed) leaves it alone.
+    if (!ClaimForReading(in.Get())) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
     }
     struct stat existing {};
     if (fstatat(toFolder, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace platform {
@@ -13,6 +14,17 @@ bool IsPrivateCopyName(const char* name);
 // Makes a new private file "<prefix>XXXXXX<suffix>" inside the folder,
 // owner-only and never through a link; name receives the name chosen.
 int CreatePrivateName(int folder, const char* prefix, const char* suffix, std::string& name);
+
+// Deletes a file through the descriptor in, open on it since it was looked
+// at: the name inside the folder is renamed aside to a private name, checked
+// to hold still the very file in holds, with the size and modification time
+// of source, and only then deleted; otherwise it goes back to its name. A
+// name gone meanwhile gives std::errc::no_such_file_or_directory, a file
+// changed or open for writing std::errc::device_or_resource_busy. restored
+// tells that a writer changed the file just as it went: its data was then
+// written back to the name as a new file.
+std::error_code RemoveCheckedSource(int folder, const char* name, int in, const struct stat& source,
+                                    bool& restored);
 
 // The move across filesystems of CFolder::MoveInto: copy beside the
 // destination, rename into place without replace, move the source aside,

@@ -1,5 +1,6 @@
 #include "platform/FileCopyWin32.h"
 
+#include "platform/FileLock.h"
 #include "platform/Win32Error.h"
 #include "platform/Win32File.h"
 #include "platform/Win32Handle.h"
@@ -139,12 +140,19 @@ void TakeBack(HANDLE folder, NativeView name, const SourceStamp& placed) {
 }
 
 // The source goes only when it is still the file that was copied, unchanged,
-// and no other program has it open (it is opened without sharing).
+// and no other program has it open (it is opened without sharing). A source
+// that is no longer there at all was removed by another program once its
+// copy appeared (a remover of duplicates, say): the copy is then the last of
+// the file, so it stays and the move is done.
 std::error_code RemoveSource(const std::wstring& source, const SourceStamp& copied) {
     Win32Handle handle =
         OpenEntry(source, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
     SourceStamp now;
-    if (!handle.IsValid() || !Stamp(handle.Get(), now)) {
+    if (!handle.IsValid()) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND ? std::error_code() : Win32Error(code);
+    }
+    if (!Stamp(handle.Get(), now)) {
         return LastWin32Error();
     }
     if (!now.Unchanged(copied)) {
@@ -184,12 +192,18 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, HANDLE t
     SourceStamp copied;
     std::wstring copy;
     CopyGuard guard;
+    SourceStamp placed;
     {
-        // Held while the system copies: other programs may read the source
-        // but not write to it, so the copy is of one version of the file.
+        // Held while the system copies and the copy is put in place: other
+        // programs may read the source but not write to it, so the copy is
+        // of one version of the file, and its lock tells a second run of
+        // this program to leave the file alone.
         Win32Handle reading = OpenEntry(source, GENERIC_READ, FILE_SHARE_READ);
         if (!reading.IsValid() || !Stamp(reading.Get(), copied)) {
             return LastWin32Error();
+        }
+        if (!LockOpenFile(reinterpret_cast<std::intptr_t>(reading.Get()))) {
+            return std::make_error_code(std::errc::device_or_resource_busy);
         }
         bool created = false;
         std::error_code ec;
@@ -206,12 +220,11 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, HANDLE t
         if (!Stamp(reading.Get(), after) || !after.Unchanged(copied)) {
             return std::make_error_code(std::errc::device_or_resource_busy);
         }
+        if (auto ec = PlaceCopy(copy, toFolder, toName, copied, placed)) {
+            return ec;
+        }
+        guard.Release();
     }
-    SourceStamp placed;
-    if (auto ec = PlaceCopy(copy, toFolder, toName, copied, placed)) {
-        return ec;
-    }
-    guard.Release();
     if (auto ec = RemoveSource(source, copied)) {
         TakeBack(toFolder, toName, placed);
         return ec;

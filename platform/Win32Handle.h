@@ -27,6 +27,8 @@ public:
 
     bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
     HANDLE Get() const { return m_handle; }
+    // Gives the handle up without closing it.
+    HANDLE Release() { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
     void Reset() {
         if (IsValid()) {
             CloseHandle(m_handle);

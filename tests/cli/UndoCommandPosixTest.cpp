@@ -1,3 +1,5 @@
+#include "engine/JournalFolder.h"
+#include "platform/FileLock.h"
 #include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
@@ -117,6 +119,26 @@ TEST_F(UndoCommandTest, AFileThatStaysMakesTheExitCodeOne) {
     EXPECT_EQ(undo.exitCode, 1);
     EXPECT_NE(undo.out.find("文件在整理后被改动过"), std::string::npos) << undo.out;
     EXPECT_TRUE(fs::exists(someFile));
+}
+
+// The journal of a run going on is held by that run; here the test holds it
+// as the run would, from another process than the undo's.
+TEST_F(UndoCommandTest, RunStillGoingOnIsRefusedWithAFailingExit) {
+    MakeSongs(8);
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    const auto sorted = Snapshot();
+    const auto journals = ListJournals(m_state.JournalFolder());
+    ASSERT_EQ(journals.size(), 1u);
+    platform::CFileLock run;
+    ASSERT_FALSE(run.Acquire(journals.front()));
+    for (const char* mode : {"--dry-run", "last"}) {
+        const CliResult undo = Run({"undo", mode});
+        EXPECT_EQ(undo.exitCode, 1) << mode;
+        EXPECT_NE(undo.out.find("整理仍在进行，无法撤销"), std::string::npos) << undo.out;
+        EXPECT_EQ(Snapshot(), sorted);
+    }
+    run.Release();
+    EXPECT_EQ(Run({"undo"}).exitCode, 0);
 }
 
 TEST_F(UndoCommandTest, NoSuchRunIsABadArgument) {

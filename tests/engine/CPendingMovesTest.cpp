@@ -1,5 +1,6 @@
 #include "engine/JournalText.h"
 #include "engine/RunJournal.h"
+#include "platform/FileLock.h"
 #include "tests/engine/UndoFixture.h"
 
 #include <fstream>
@@ -16,13 +17,14 @@ struct EarlierMove {
     bool sameTime;       // and its modification time
     bool finished;       // the run finishes that move
     bool closed = false; // the earlier journal was closed by its writer
+    bool held = false;   // its writer still holds it: that run is going on
 };
 
 class CutOffMove : public undo::UndoTest, public ::testing::WithParamInterface<EarlierMove> {
 protected:
     // The journal of a run killed in the middle of moving source to
     // destination across volumes.
-    void WriteEarlierJournal(const fs::path& source, const fs::path& destination, bool closed) {
+    fs::path WriteEarlierJournal(const fs::path& source, const fs::path& destination, bool closed) {
         std::string bytes = kJournalMagic;
         bytes += "time\t2000-01-01T00:00:00Z\nI\t1\tmove\t";
         journal::AppendPath(bytes, source.native());
@@ -33,14 +35,17 @@ protected:
             bytes += kJournalClosed;
         }
         fs::create_directories(m_state.JournalFolder());
-        std::ofstream(m_state.JournalFolder() / "20000101-000000-01.journal", std::ios::binary)
-            << bytes;
+        const fs::path file = m_state.JournalFolder() / "20000101-000000-01.journal";
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
     }
 };
 
-// Only the journal's evidence, and a destination that is a true copy, let
-// the run finish the earlier move; otherwise the file goes to the fallback
-// folder as always, since a user may keep duplicates on purpose.
+// Only the journal's evidence, of a run that is gone, and a destination that
+// is a true copy, let the run finish the earlier move; otherwise the file
+// goes to the fallback folder as always, since a user may keep duplicates on
+// purpose. A run that still holds its journal is going on: its move is not
+// cut off but under way, and finishing it would race with it.
 TEST_P(CutOffMove, IsFinishedOnlyWithTheJournalsEvidence) {
     const std::string content = MakeTaggedMp3("One", "Band", "");
     const fs::path source = m_dir.WriteFile(fs::path("in") / "a.mp3", content);
@@ -51,8 +56,12 @@ TEST_P(CutOffMove, IsFinishedOnlyWithTheJournalsEvidence) {
     const auto time = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(source));
     fs::last_write_time(source, time);
     fs::last_write_time(destination, GetParam().sameTime ? time : time - std::chrono::hours(1));
+    platform::CFileLock liveRun;
     if (GetParam().intent) {
-        WriteEarlierJournal(source, destination, GetParam().closed);
+        const fs::path journal = WriteEarlierJournal(source, destination, GetParam().closed);
+        if (GetParam().held) {
+            ASSERT_FALSE(liveRun.Acquire(journal));
+        }
     }
     m_page.sources = {{m_dir / "in", true}};
     RunWith(L"Artist", false);
@@ -70,13 +79,14 @@ TEST_P(CutOffMove, IsFinishedOnlyWithTheJournalsEvidence) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CutOffMove,
-                         ::testing::Values(EarlierMove{"Evidence", true, true, true, true},
-                                           EarlierMove{"NoJournal", false, true, true, false},
-                                           EarlierMove{"OtherBytes", true, false, true, false},
-                                           EarlierMove{"OtherTime", true, true, false, false},
-                                           EarlierMove{"ClosedJournal", true, true, true, false,
-                                                       true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutOffMove,
+    ::testing::Values(EarlierMove{"Evidence", true, true, true, true},
+                      EarlierMove{"NoJournal", false, true, true, false},
+                      EarlierMove{"OtherBytes", true, false, true, false},
+                      EarlierMove{"OtherTime", true, true, false, false},
+                      EarlierMove{"ClosedJournal", true, true, true, false, true},
+                      EarlierMove{"JournalOfARunGoingOn", true, true, true, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/CRunJournal.h"
 #include "engine/JournalText.h"
+#include "platform/FileLock.h"
 #include "tests/engine/UndoFixture.h"
 #include "tests/support/SecondVolume.h"
 
@@ -65,6 +66,33 @@ TEST_F(UndoTest, DryRunChangesNothingAndWritesNothing) {
     EXPECT_EQ(Undo(), UndoOutcome::Complete);
 }
 
+// A run holds its journal for as long as it goes on: an undo then would
+// take back moves while more are made, and finish none of them reliably. It
+// refuses, with a line that says why, and changes nothing; once the run is
+// over, the undo goes through.
+TEST_F(UndoTest, RunStillGoingOnIsRefused) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    m_page.sources = {{in, true}};
+    const undo::Tree before = Snapshot({in, m_target});
+    RunWith(L"Artist", true);
+    const undo::Tree sorted = Snapshot({in, m_target});
+    const std::string journal = ReadAll(Journals().front());
+    {
+        platform::CFileLock run;
+        ASSERT_FALSE(run.Acquire(Journals().front()));
+        for (const bool dryRun : {true, false}) {
+            SCOPED_TRACE(dryRun ? "dry run" : "undo");
+            EXPECT_EQ(Undo(dryRun), UndoOutcome::RunGoingOn);
+            EXPECT_TRUE(m_undoLog.Has(L"整理仍在进行，无法撤销"));
+            EXPECT_EQ(m_filesBack, 0);
+            EXPECT_EQ(Snapshot({in, m_target}), sorted);
+            EXPECT_EQ(ReadAll(Journals().front()), journal);
+        }
+    }
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_EQ(Snapshot({in, m_target}), before);
+}
+
 TEST_F(UndoTest, RunAcrossVolumesComesBackWhole) {
     const std::optional<fs::path> volume = SecondVolume();
     if (!volume) {
@@ -112,8 +140,7 @@ TEST_F(UndoTest, FilesTheUserChangedOrMovedStay) {
     fs::remove(in / "cd1" / "deep" / "c.mp3");
     EXPECT_EQ(Undo(), UndoOutcome::Partial);
     EXPECT_EQ(m_filesBack, 1);
-    EXPECT_EQ(ReadAll(in / "cd1" / "deep" / "c.mp3"),
-              MakeTaggedMp3("Three", "Solo", "Alone"));
+    EXPECT_EQ(ReadAll(in / "cd1" / "deep" / "c.mp3"), MakeTaggedMp3("Three", "Solo", "Alone"));
     EXPECT_TRUE(fs::exists(changed)) << "a changed file never goes back";
 }
 

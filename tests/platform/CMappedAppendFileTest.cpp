@@ -1,5 +1,6 @@
 #include "platform/CMappedAppendFile.h"
 
+#include "platform/FileLock.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>
@@ -95,6 +96,36 @@ TEST(MappedAppendFile, OpenAtRefusesALengthBeyondTheFile) {
     EXPECT_TRUE(file.OpenAt(path, 100));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(ReadAll(path), "short\n");
+}
+
+// The lock by which other runs tell that the file's writer is at work: held
+// from the moment the file is made (or opened) to its close, against every
+// other handle, one of this process included, and no bar to reading it.
+TEST(MappedAppendFile, IsLockedForAsLongAsItIsOpen) {
+    TempDir dir;
+    const fs::path path = dir / "journal";
+    const auto busy = std::make_error_code(std::errc::device_or_resource_busy);
+    CMappedAppendFile writer;
+    ASSERT_FALSE(writer.Create(path));
+    ASSERT_TRUE(writer.Append("first\n"));
+    EXPECT_TRUE(platform::IsFileLocked(path));
+    platform::CFileLock other;
+    EXPECT_EQ(other.Acquire(path), busy);
+    CMappedAppendFile second;
+    EXPECT_EQ(second.Open(path), busy);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_TRUE(ReadAll(path).starts_with("first\n"));
+
+    ASSERT_FALSE(writer.Close());
+    EXPECT_FALSE(platform::IsFileLocked(path));
+    ASSERT_FALSE(other.Acquire(path));
+    EXPECT_TRUE(platform::IsFileLocked(path));
+    EXPECT_EQ(second.OpenAt(path, 6), busy);
+    other.Release();
+    ASSERT_FALSE(second.OpenAt(path, 6));
+    EXPECT_TRUE(platform::IsFileLocked(path));
+    ASSERT_FALSE(second.Close());
+    EXPECT_EQ(ReadAll(path), "first\n");
 }
 
 TEST(MappedAppendFile, GoingAwayFinishesTheFile) {

@@ -1,6 +1,9 @@
+#include "platform/FileLockPosix.h"
 #include "platform/FileSystem.h"
 #include "platform/RenameNoReplacePosix.h"
+#include "platform/UniqueFdPosix.h"
 #include "tests/platform/UnprivilegedPosix.h"
+#include "tests/support/SyncHookPosix.h"
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
@@ -224,6 +227,52 @@ TEST_F(CrossFilesystemMove, UndeletableSourceTakesTheCopyBack) {
     EXPECT_EQ(*result, EACCES);
     EXPECT_EQ(ReadAll(from), "mine");
     EXPECT_FALSE(fs::exists(to));
+    EXPECT_TRUE(fs::is_empty(disk->Path()));
+}
+
+// A program that removes duplicates sees the copy appear and removes the
+// source, between the copy being put in place and the source being set
+// aside. The copy is then the last of the file: it must stay, and the move
+// counts as done.
+TEST_F(CrossFilesystemMove, SourceRemovedOnceTheCopyIsInPlaceLeavesTheCopy) {
+    const fs::path from = shm->WriteFile("a.mp3", "only one left");
+    const fs::path to = *disk / "a.mp3";
+    OnNextFolderSync([&] { ASSERT_TRUE(fs::remove(from)); });
+
+    EXPECT_FALSE(MoveFileNoReplace(from, to));
+
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(ReadAll(to), "only one left");
+    EXPECT_TRUE(Leftovers(disk->Path()).empty());
+    EXPECT_TRUE(Leftovers(shm->Path()).empty());
+}
+
+// The source renamed in that moment still exists, under its new name: the
+// copy is taken back, so the file is not there twice.
+TEST_F(CrossFilesystemMove, SourceRenamedOnceTheCopyIsInPlaceTakesTheCopyBack) {
+    const fs::path from = shm->WriteFile("a.mp3", "renamed");
+    const fs::path renamed = *shm / "b.mp3";
+    const fs::path to = *disk / "a.mp3";
+    OnNextFolderSync([&] { fs::rename(from, renamed); });
+
+    EXPECT_TRUE(MoveFileNoReplace(from, to));
+
+    EXPECT_EQ(ReadAll(renamed), "renamed");
+    EXPECT_FALSE(fs::exists(to));
+    EXPECT_TRUE(Leftovers(disk->Path()).empty());
+}
+
+// A second run meets a file that a first run is moving across filesystems
+// (and so holds): it leaves the file alone, untouched, and makes no copy.
+TEST_F(CrossFilesystemMove, ASourceAnotherRunHoldsIsLeftAlone) {
+    const fs::path from = shm->WriteFile("a.mp3", "being moved");
+    const fs::path to = *disk / "a.mp3";
+    const platform::UniqueFd firstRun(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(platform::ClaimForReading(firstRun.Get()));
+
+    EXPECT_EQ(MoveFileNoReplace(from, to), std::errc::device_or_resource_busy);
+
+    EXPECT_EQ(ReadAll(from), "being moved");
     EXPECT_TRUE(fs::is_empty(disk->Path()));
 }
 

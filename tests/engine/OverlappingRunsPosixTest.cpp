@@ -1,0 +1,88 @@
+#include "platform/FileSystem.h"
+#include "tests/engine/UndoFixture.h"
+#include "tests/support/SecondVolume.h"
+#include "tests/support/SyncHookPosix.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two runs at once into one target, their sources on another filesystem than
+// the target, made deterministic: the second run goes from start to end in
+// the very moment at which the first has put its copy of a file in place and
+// not yet removed the source. The second run meets the same source, finds
+// its planned name taken by that copy and looks for moves of earlier runs to
+// finish; the first run's journal then holds an open intent for exactly this
+// move. Whatever the second run does, the file must end up whole, once.
+class OverlappingRuns : public undo::UndoTest {
+protected:
+    void SetUp() override {
+        UndoTest::SetUp();
+        const std::optional<fs::path> volume = SecondVolume();
+        if (!volume) {
+            GTEST_SKIP() << "no second filesystem";
+        }
+        m_other = std::make_unique<TempDir>(*volume);
+        const auto here = platform::InspectTarget(m_dir.Path());
+        const auto there = platform::InspectTarget(m_other->Path());
+        if (!here || !there || here->identity.volume == there->identity.volume) {
+            GTEST_SKIP() << *volume << " is on the filesystem of the temporary folder";
+        }
+    }
+
+    // The second run, with an organizer and a run page of its own, and its
+    // own temporary folder for its path list.
+    void RunSecond(const std::vector<SortSource>& sources) {
+        TempDir tmp;
+        m_tmpDirEnv.SetPath(tmp.Path());
+        CTrackOrganizer organizer;
+        m_second.sources = sources;
+        ASSERT_TRUE(organizer.OpenPathList(&m_second));
+        organizer.SetFolderRule(L"Artist");
+        organizer.SetRenameRule(L"%Artist - %Title");
+        organizer.SetTargetFolder(m_target);
+        organizer.SetTagOrder(true);
+        m_secondOutcome = SortThreadProc(organizer, m_second);
+        organizer.Reset();
+        m_tmpDirEnv.SetPath(m_dir.Path());
+    }
+
+    std::unique_ptr<TempDir> m_other;
+    sortrun::FakeRunPage m_second;
+    std::optional<SortOutcome> m_secondOutcome;
+};
+
+TEST_F(OverlappingRuns, SecondRunLeavesAFileTheFirstIsMovingAlone) {
+    const std::string content = MakeTaggedMp3("One", "Band", "");
+    const fs::path in = m_other->Path() / "in";
+    const fs::path source = m_other->WriteFile("in/f.mp3", content);
+    m_page.sources = {{in, true}};
+    bool secondRan = false;
+    OnNextFolderSync([&] {
+        RunSecond({{in / "d1", true}, {in, true}});
+        secondRan = true;
+    });
+
+    RunWith(L"Artist", false);
+
+    ASSERT_TRUE(secondRan);
+    EXPECT_EQ(m_outcome, SortOutcome::Finished);
+    EXPECT_EQ(m_secondOutcome, SortOutcome::Finished);
+    const fs::path placed = m_target / "Band" / "Band - One.mp3";
+    EXPECT_EQ(ReadAll(placed), content) << "the file is lost";
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_FALSE(fs::exists(m_target / fs::path(u8"其他") / "f.mp3")) << "the file is twice";
+    EXPECT_NE(std::find(m_page.log.begin(), m_page.log.end(), Moved(source, m_target / "Band")),
+              m_page.log.end());
+    const std::wstring failed = L"移动文件 \"" + platform::PathToWide(source) + L"\" 失败";
+    EXPECT_NE(std::find(m_second.log.begin(), m_second.log.end(), failed), m_second.log.end())
+        << "the second run leaves the file alone";
+    for (const auto& item : fs::recursive_directory_iterator(m_target)) {
+        EXPECT_FALSE(item.path().filename().string().starts_with(".tunebrisk-")) << item.path();
+    }
+}
+
+} // namespace
