@@ -4,7 +4,6 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 #include "platform/PathText.h"
-#include "platform/TempFolder.h"
 #include "platform/TextCodec.h"
 
 #include <bit>
@@ -83,10 +82,11 @@ std::wstring DescribeError(const std::error_code& ec) {
 }
 
 // The file is temporary; a deletion that fails leaves nothing to act on. It
-// is deleted while still locked: a second instance waiting for the name must
-// not create its own list in between and have it deleted by this one.
-void DiscardPathList(platform::CFile& file, const std::filesystem::path& path) {
+// is deleted while still locked, then its folder goes with it.
+void DiscardPathList(platform::CFile& file, const std::filesystem::path& path,
+                     platform::CPrivateFolder& folder) {
     file.RemoveAndClose(path);
+    folder.Remove();
 }
 
 } // namespace
@@ -95,7 +95,7 @@ CTrackOrganizer::CTrackOrganizer() = default;
 
 CTrackOrganizer::~CTrackOrganizer() {
     if (m_pathListOpen) {
-        DiscardPathList(m_pathListFile, m_pathListPath);
+        DiscardPathList(m_pathListFile, m_pathListPath, m_pathListFolder);
     }
 }
 
@@ -109,14 +109,19 @@ bool CTrackOrganizer::OpenPathList(CLogSink* logSink) {
     m_trackList.RemoveAllTracks();
     m_pending.clear();
     if (m_pathListOpen) {
-        DiscardPathList(m_pathListFile, m_pathListPath);
+        DiscardPathList(m_pathListFile, m_pathListPath, m_pathListFolder);
     }
     m_pathListOpen = false;
     m_pathListPath.clear();
 
-    const std::filesystem::path path = platform::GetTempFolder() / kPathListName;
-    if (const std::error_code ec = m_pathListFile.CreatePrivate(path)) {
+    std::error_code ec = m_pathListFolder.Create();
+    const std::filesystem::path path = m_pathListFolder.Path() / kPathListName;
+    if (!ec) {
+        ec = m_pathListFile.CreatePrivate(path);
+    }
+    if (ec) {
         m_pathListHealthy = false;
+        m_pathListFolder.Remove();
         PostLog(L"无法创建路径列表文件: " + platform::PathToWide(path) + L" (" + DescribeError(ec) +
                 L")");
         return false;
@@ -292,7 +297,7 @@ void CTrackOrganizer::Reset() {
     m_fileCount = 0;
     m_pending.clear();
     if (m_pathListOpen) {
-        DiscardPathList(m_pathListFile, m_pathListPath);
+        DiscardPathList(m_pathListFile, m_pathListPath, m_pathListFolder);
     }
     m_pathListOpen = false;
     m_pathListPath.clear();

@@ -5,6 +5,7 @@
 #include "engine/MoveOutcome.h"
 #include "engine/TagFields.h"
 #include "platform/CFile.h"
+#include "platform/CPrivateFolder.h"
 #include "platform/PathText.h"
 
 #include <atomic>
@@ -126,6 +127,9 @@ private:
     std::filesystem::path m_targetBase;
     std::wstring m_renameRule;
     std::wstring m_folderRule;
+    // The path list file lies alone in a folder of this run, so that runs of
+    // the same user never meet and other users can neither read nor block it.
+    platform::CPrivateFolder m_pathListFolder;
     platform::CFile m_pathListFile;
     CLogSink* m_logSink = nullptr;
     bool m_pathListHealthy = true;

@@ -333,7 +333,7 @@ protected:
             ASSERT_NE(atSource, atDestination) << file.path;
             EXPECT_EQ(ReadAll(atSource ? file.path : destination), file.bytes) << file.path;
         }
-        EXPECT_FALSE(fs::exists(m_dir / "fileList8642.log"));
+        EXPECT_TRUE(FindNamed(m_dir.Path(), "fileList8642.log").empty());
     }
 
     struct File {
@@ -371,7 +371,7 @@ TEST_F(GuiSortRunClosing, WhileTheWorkerWaitsForAPhaseLineEndsTheProgram) {
     EXPECT_TRUE(m_closing);
     EXPECT_TRUE(fs::exists(m_dir / "in/a.mp3"));
     EXPECT_FALSE(fs::exists(m_target / "Band"));
-    EXPECT_FALSE(fs::exists(m_dir / "fileList8642.log"));
+    EXPECT_TRUE(FindNamed(m_dir.Path(), "fileList8642.log").empty());
 }
 
 TEST_F(GuiSortRunClosing, WhileTheQuestionIsOpenAnswersNo) {

@@ -77,7 +77,8 @@ protected:
                     << item.path();
             }
         }
-        EXPECT_FALSE(fs::exists(m_tmp / "fileList8642.log")) << "the path list file was left";
+        EXPECT_EQ(FindNamed(m_tmp.Path(), "fileList8642.log"), std::vector<fs::path>{})
+            << "the path list file was left";
         return moved;
     }
 

@@ -1,3 +1,4 @@
+#include "engine/CTrackOrganizer.h"
 #include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
@@ -141,6 +142,25 @@ TEST_F(SortCommandTest, WholeRunPrintsTheRunPageLog) {
 // A source that is not there adds nothing and the run goes on, as in the
 // desktop program; the console names it, since a mistyped path would
 // otherwise pass unnoticed.
+// A run of the same user that holds its path list file while this one
+// starts: both run, and neither leaves its file or folder behind.
+TEST_F(SortCommandTest, RunsWhileAnotherRunOfTheUserHoldsItsPathList) {
+    const fs::path a = m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
+    CTrackOrganizer other;
+    ASSERT_TRUE(other.OpenPathList(nullptr));
+    ASSERT_TRUE(other.AddFile("/m/x.mp3"));
+    const CliResult result = Run({"--target", m_target.string(), (m_dir / "in").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(FindNamed(m_tmp.Path(), "fileList8642.log"),
+              std::vector<fs::path>{other.GetPathListPath()});
+    const fs::path otherFolder = other.GetPathListPath().parent_path();
+    other.Reset();
+    EXPECT_TRUE(fs::is_empty(otherFolder.parent_path())) << "a run's folder was left";
+}
+
 TEST_F(SortCommandTest, MissingSourceIsNamedAndTheRunGoesOn) {
     const fs::path a = m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
     const fs::path missing = m_dir / "no such folder";

@@ -26,4 +26,23 @@ TEST_F(SortRunTest, PipeNamedLikeMusicNeverHoldsTheRunUp) {
     EXPECT_TRUE(fs::exists(in / "stuck.mp3"));
 }
 
+TEST_F(SortRunTest, FailedPathListStopsTheRun) {
+    // No folder can be made in the process file system, not even by root.
+    if (!fs::is_directory("/proc/self")) {
+        GTEST_SKIP() << "no process file system to point the temporary folder at";
+    }
+    m_tmpDirEnv.Set("/proc");
+    const fs::path in = MakeSmallTree();
+    m_page.sources = {{in, true}};
+    EXPECT_FALSE(m_organizer.OpenPathList(&m_page));
+    m_organizer.SetTargetFolder(m_target);
+    EXPECT_EQ(SortThreadProc(m_organizer, m_page), SortOutcome::PathListFailed);
+    ASSERT_FALSE(m_page.log.empty());
+    EXPECT_EQ(m_page.log.back(), L"路径列表文件出错，整理已中止");
+    EXPECT_EQ(m_page.doneCount, 1);
+    EXPECT_EQ(m_page.questions, 0);
+    EXPECT_TRUE(fs::exists(in / "a.mp3"));
+    EXPECT_FALSE(fs::exists(m_target));
+}
+
 } // namespace

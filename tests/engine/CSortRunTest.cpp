@@ -134,20 +134,4 @@ INSTANTIATE_TEST_SUITE_P(Moments, SortRunStopTest,
                                            StopCase{"Removing", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SortRunTest, FailedPathListStopsTheRun) {
-    // A folder where the path list file belongs makes its creation fail.
-    fs::create_directory(m_dir / "fileList8642.log");
-    const fs::path in = MakeSmallTree();
-    m_page.sources = {{in, true}};
-    EXPECT_FALSE(m_organizer.OpenPathList(&m_page));
-    m_organizer.SetTargetFolder(m_target);
-    EXPECT_EQ(SortThreadProc(m_organizer, m_page), SortOutcome::PathListFailed);
-    ASSERT_FALSE(m_page.log.empty());
-    EXPECT_EQ(m_page.log.back(), L"路径列表文件出错，整理已中止");
-    EXPECT_EQ(m_page.doneCount, 1);
-    EXPECT_EQ(m_page.questions, 0);
-    EXPECT_TRUE(fs::exists(in / "a.mp3"));
-    EXPECT_FALSE(fs::exists(m_target));
-}
-
 } // namespace

@@ -16,11 +16,24 @@ using pathlist::PathListTest;
 using pathlist::ReadUnits;
 using pathlist::Touch;
 
-TEST_F(PathListTest, StaleFileIsReplacedByAnOwnerOnlyOne) {
-    std::ofstream(ListPath()) << "left over";
+// Where runs of this user keep their path list files when the session names
+// no runtime folder.
+class PathListPosixTest : public PathListTest {
+protected:
+    fs::path UserFolder() const { return tempFolder / ("tunebrisk-" + std::to_string(geteuid())); }
+};
+
+TEST_F(PathListPosixTest, FileAndItsFolderAreTheUsersAlone) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(fs::status(ListPath()).permissions() & fs::perms::all,
+    EXPECT_EQ(ListPath().filename(), "fileList8642.log");
+    EXPECT_EQ(fs::symlink_status(ListPath()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& folder :
+         {ListPath().parent_path(), ListPath().parent_path().parent_path()}) {
+        EXPECT_EQ(fs::symlink_status(folder).permissions() & fs::perms::all, fs::perms::owner_all)
+            << folder;
+    }
+    EXPECT_EQ(ListPath().parent_path().parent_path(), UserFolder());
 }
 
 TEST_F(PathListTest, NameThatIsNotUtf8ComesBackAsTheSameBytes) {
@@ -106,28 +119,31 @@ TEST_F(PathListTest, OnlyRegularFilesAreCollectedAndTheRestIsNamed) {
                               L"已跳过符号链接: " + platform::PathToWide(tmp / "link.mp3")}));
 }
 
-TEST_F(PathListTest, SymbolicLinkAtTheNameIsLeftAloneAndTheRunRefused) {
-    const fs::path victim = tmp.WriteFile("victim.txt", "keep me");
-    fs::create_symlink(victim, ListPath());
-    EXPECT_FALSE(organizer.OpenPathList(&sink));
-    EXPECT_TRUE(fs::is_symlink(ListPath()));
-    EXPECT_EQ(ReadAll(victim), "keep me");
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_EQ(sink.lines[0].rfind(L"无法创建路径列表文件: ", 0), 0u);
-    EXPECT_NE(sink.lines[0].find(ListPath().wstring()), std::wstring::npos);
-    EXPECT_FALSE(organizer.AddFile("/m/a.mp3"));
-    EXPECT_EQ(ReadAll(victim), "keep me");
+// Another user, or anyone, who made the user's folder first, as a link or as
+// a folder of their own, neither stops the run nor gets to see its file.
+TEST_F(PathListPosixTest, LinkAtTheUsersFolderIsNotFollowedAndTheRunGoesOn) {
+    const fs::path victim = tmp.MakeFolder("victim");
+    fs::create_directory_symlink(victim, UserFolder());
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(organizer.AddFile("/m/a.mp3"));
+    EXPECT_EQ(Collected(), std::vector<fs::path>{"/m/a.mp3"});
+    EXPECT_TRUE(fs::is_empty(victim));
+    EXPECT_TRUE(fs::is_symlink(UserFolder()));
+    EXPECT_EQ(ListPath().parent_path().parent_path(), tempFolder);
+    EXPECT_TRUE(sink.lines.empty());
 }
 
-TEST_F(PathListTest, AnotherUsersFileAtTheNameIsLeftAloneAndTheRunRefused) {
+TEST_F(PathListPosixTest, AnotherUsersFolderAtTheNameIsLeftAloneAndTheRunGoesOn) {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "only root can give a file to another user";
+        GTEST_SKIP() << "only root can give a folder to another user";
     }
-    std::ofstream(ListPath()) << "theirs";
-    ASSERT_EQ(chown(ListPath().c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(organizer.OpenPathList(&sink));
-    EXPECT_EQ(ReadAll(WrittenList()), "theirs");
-    EXPECT_EQ(sink.lines.size(), 1u);
+    fs::create_directory(UserFolder());
+    ASSERT_EQ(chown(UserFolder().c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_TRUE(organizer.AddFile("/m/a.mp3"));
+    EXPECT_EQ(Collected(), std::vector<fs::path>{"/m/a.mp3"});
+    EXPECT_TRUE(fs::is_empty(UserFolder()));
+    EXPECT_EQ(ListPath().parent_path().parent_path(), tempFolder);
 }
 
 // The file-size limit makes the write fail as a full disk would. Records are

@@ -92,7 +92,7 @@ TEST_F(PathListTest, TwoPathsGiveTheExactBytes) {
                                36);
     EXPECT_EQ(ReadAll(WrittenList()), expected);
     EXPECT_EQ(organizer.GetFileCount(), 2);
-    EXPECT_EQ(organizer.GetPathListPath(), ListPath());
+    EXPECT_EQ(ListsLeft(), std::vector<fs::path>{organizer.GetPathListPath()});
     EXPECT_TRUE(sink.lines.empty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(PathListTest, LongPathsAreWrittenWhole) {
 TEST_F(PathListTest, AddFileBeforeOpenPathListWritesNothing) {
     EXPECT_FALSE(organizer.AddFile("/m/a.mp3"));
     EXPECT_EQ(organizer.GetFileCount(), 0);
-    EXPECT_FALSE(fs::exists(ListPath()));
+    EXPECT_TRUE(ListsLeft().empty());
 }
 
 // --- Collecting folders ----------------------------------------------------
@@ -210,7 +210,7 @@ TEST_F(PathListTest, SecondOpenPathListStartsAnEmptyFileAndTrackList) {
     organizer.SetTagOrder(true);
     organizer.GetTrackList().AddTrack(std::make_unique<TrackEntry>());
     ASSERT_TRUE(organizer.OpenPathList(&sink));
-    EXPECT_TRUE(fs::exists(ListPath()));
+    EXPECT_EQ(ListsLeft(), std::vector<fs::path>{ListPath()}) << "the first file was left";
     EXPECT_EQ(fs::file_size(WrittenList()), 0u);
     EXPECT_EQ(organizer.GetFileCount(), 0);
     EXPECT_EQ(organizer.GetTrackList().GetCount(), 0u);
@@ -218,10 +218,17 @@ TEST_F(PathListTest, SecondOpenPathListStartsAnEmptyFileAndTrackList) {
     EXPECT_EQ(Collected(), std::vector<fs::path>{"/m/b.mp3"});
 }
 
-TEST_F(PathListTest, OpenPathListReplacesAStaleFileOfOurs) {
-    std::ofstream(ListPath()) << "left over";
+// A file of that name lying in the temporary folder itself, as an older
+// version or another user may leave it, neither stops a run nor is touched.
+TEST_F(PathListTest, FileOfTheSameNameInTheTemporaryFolderIsLeftAlone) {
+    const fs::path stale = tempFolder / "fileList8642.log";
+    std::ofstream(stale) << "left over";
     ASSERT_TRUE(organizer.OpenPathList(&sink));
+    EXPECT_NE(ListPath(), stale);
+    EXPECT_EQ(ListPath().filename(), stale.filename());
     EXPECT_EQ(fs::file_size(WrittenList()), 0u);
+    organizer.Reset();
+    EXPECT_EQ(ReadAll(stale), "left over");
 }
 
 TEST_F(PathListTest, ResetDeletesTheFileAndForgetsTheRun) {
@@ -229,8 +236,11 @@ TEST_F(PathListTest, ResetDeletesTheFileAndForgetsTheRun) {
     organizer.SetTargetFolder("/target");
     organizer.AddFile("/m/a.mp3");
     organizer.GetTrackList().AddTrack(std::make_unique<TrackEntry>());
+    const fs::path list = ListPath();
     organizer.Reset();
-    EXPECT_FALSE(fs::exists(ListPath()));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_FALSE(fs::exists(list.parent_path())) << "the run's own folder was left";
+    EXPECT_TRUE(ListsLeft().empty());
     EXPECT_EQ(organizer.GetFileCount(), 0);
     EXPECT_EQ(organizer.GetTrackList().GetCount(), 0u);
     EXPECT_TRUE(organizer.GetTargetFolder().empty());
@@ -253,23 +263,36 @@ TEST_F(PathListTest, FileAlreadyGoneIsNoErrorForResetOrTheNextRun) {
 }
 
 TEST_F(PathListTest, DestructionDeletesTheFile) {
+    fs::path list;
     {
         CTrackOrganizer local;
         ASSERT_TRUE(local.OpenPathList(nullptr));
-        EXPECT_TRUE(fs::exists(ListPath()));
+        list = local.GetPathListPath();
+        EXPECT_TRUE(fs::exists(list));
     }
-    EXPECT_FALSE(fs::exists(ListPath()));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_FALSE(fs::exists(list.parent_path())) << "the run's own folder was left";
+    EXPECT_TRUE(ListsLeft().empty());
 }
 
-TEST_F(PathListTest, SecondInstanceCannotTakeTheFileOfARunningOne) {
+// Two runs at once each have their own file and never see the other's.
+TEST_F(PathListTest, SecondInstanceRunsBesideARunningOne) {
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     organizer.AddFile("/m/a.mp3");
     CTrackOrganizer other;
     RecordingSink otherSink;
-    EXPECT_FALSE(other.OpenPathList(&otherSink));
-    EXPECT_EQ(otherSink.lines.size(), 1u);
+    ASSERT_TRUE(other.OpenPathList(&otherSink));
+    EXPECT_TRUE(otherSink.lines.empty());
+    EXPECT_NE(other.GetPathListPath().parent_path(), ListPath().parent_path());
+    EXPECT_TRUE(other.AddFile("/m/c.mp3"));
     EXPECT_TRUE(organizer.AddFile("/m/b.mp3"));
+    other.FlushPathList();
     EXPECT_EQ(Collected(), (std::vector<fs::path>{"/m/a.mp3", "/m/b.mp3"}));
+    EXPECT_EQ(pathlist::ReadRecords(other.GetPathListPath()), std::vector<fs::path>{"/m/c.mp3"});
+    const fs::path otherList = other.GetPathListPath();
+    other.Reset();
+    EXPECT_FALSE(fs::exists(otherList.parent_path()));
+    EXPECT_EQ(ListsLeft(), std::vector<fs::path>{ListPath()});
 }
 
 // Gathered records reach the file on their own once enough have come

@@ -117,6 +117,21 @@ TEST(MoveTracksWin32, SortsIntoTheRootOfAnotherDrive) {
     fs::remove(root / L"\u5176\u4ed6", ec);
 }
 
+// The run's own folder cannot be made where the temporary folder names a
+// file: the run is refused with a line, and nothing is made.
+TEST_F(PathListTest, TemporaryFolderBelowAFileRefusesTheRun) {
+    const fs::path file = tmp.WriteFile("file", "x");
+    ScopedEnv broken{kTempFolderVariable};
+    broken.SetPath(file / "below");
+    EXPECT_FALSE(organizer.OpenPathList(&sink));
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(
+        sink.lines[0].rfind(L"\u65e0\u6cd5\u521b\u5efa\u8def\u5f84\u5217\u8868\u6587\u4ef6", 0),
+        0u);
+    EXPECT_FALSE(organizer.AddFile("/m/a.mp3"));
+    EXPECT_EQ(ReadAll(file), "x");
+}
+
 // A file that another program holds open cannot be read by a reader that
 // asks for it unshared; it gets no plan and stays where it is.
 TEST_F(PathListTest, TagFileHeldOpenByAnotherProgramIsNotPlanned) {

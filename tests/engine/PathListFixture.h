@@ -65,7 +65,10 @@ protected:
         tempFolder = tmp.MakeFolder("tmp");
         m_tmpDirEnv.SetPath(tempFolder);
     }
-    fs::path ListPath() const { return tempFolder / "fileList8642.log"; }
+    // The path list file of the organizer's run in progress.
+    fs::path ListPath() const { return organizer.GetPathListPath(); }
+    // Every path list file below the temporary folder, whichever run made it.
+    std::vector<fs::path> ListsLeft() const { return FindNamed(tempFolder, "fileList8642.log"); }
     // The path list file once the records gathered so far are written.
     fs::path WrittenList() {
         organizer.FlushPathList();

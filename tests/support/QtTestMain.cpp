@@ -1,3 +1,5 @@
+#include "tests/support/TestEnvironment.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     testing::InitGoogleTest(&argc, argv);
+    ClearProgramVariablesBeforeEachTest();
     return RUN_ALL_TESTS();
 }

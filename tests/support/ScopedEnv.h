@@ -29,3 +29,9 @@ extern const char* const kTempFolderVariable;
 // The variable through which the user's state folder is chosen, where runs
 // keep their journals.
 extern const char* const kStateFolderVariable;
+
+// Removes every variable of the caller's environment that would change what
+// the program does: the TUNEBRISK_ ones (but TUNEBRISK_TEST_ ones, which say
+// where the test command put what the tests need) and the session's runtime
+// folder, so that every test starts from the same place wherever it runs.
+void ClearProgramVariables();

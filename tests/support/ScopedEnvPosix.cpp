@@ -1,7 +1,12 @@
 #include "tests/support/ScopedEnv.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
+
+extern char** environ;
 
 const char* const kTempFolderVariable = "TMPDIR";
 const char* const kStateFolderVariable = "XDG_STATE_HOME";
@@ -30,4 +35,18 @@ void ScopedEnv::SetPath(const std::filesystem::path& value) const {
 
 void ScopedEnv::Unset() const {
     unsetenv(m_name.c_str());
+}
+
+void ClearProgramVariables() {
+    // The names are gathered first: removing one changes the table walked.
+    std::vector<std::string> names{"XDG_RUNTIME_DIR"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (text.starts_with("TUNEBRISK_") && !text.starts_with("TUNEBRISK_TEST_")) {
+            names.emplace_back(text.substr(0, text.find('=')));
+        }
+    }
+    for (const std::string& name : names) {
+        unsetenv(name.c_str());
+    }
 }

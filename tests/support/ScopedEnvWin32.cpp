@@ -2,7 +2,10 @@
 #include "tests/support/ScopedEnv.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 // GetTempPathW takes the first of TMP, TEMP and the user's profile folder.
@@ -46,4 +49,21 @@ void ScopedEnv::SetPath(const std::filesystem::path& value) const {
 // An empty value removes the variable on Windows.
 void ScopedEnv::Unset() const {
     SetBoth(m_name, std::wstring());
+}
+
+void ClearProgramVariables() {
+    // The names are gathered first: removing one changes the block walked.
+    std::vector<std::wstring> names;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+            const std::wstring_view text(entry);
+            if (text.starts_with(L"TUNEBRISK_") && !text.starts_with(L"TUNEBRISK_TEST_")) {
+                names.emplace_back(text.substr(0, text.find(L'=')));
+            }
+        }
+        FreeEnvironmentStringsW(block);
+    }
+    for (const std::wstring& name : names) {
+        _wputenv_s(name.c_str(), L"");
+    }
 }

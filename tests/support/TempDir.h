@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A fresh folder below the system's temporary folder, removed with everything
 // in it when the object goes away.
@@ -28,3 +29,8 @@ private:
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadAll(const std::filesystem::path& path);
+
+// Every entry called name anywhere below root, links not followed; empty when
+// root is missing.
+std::vector<std::filesystem::path> FindNamed(const std::filesystem::path& root,
+                                             const std::filesystem::path& name);
