@@ -25,10 +25,16 @@ int RunDry(CTrackOrganizer& organizer, CConsoleSortHost& host) {
         return kExitFailed;
     }
     CSimulatedTargetFileSystem simulated;
-    organizer.MoveTracks(simulated, [&host](const TrackEntry& entry, const MoveOutcome& outcome) {
-        host.PrintLine(QuotedPath(entry.sourcePath) + L" -> " +
-                       (outcome.Succeeded() ? QuotedPath(outcome.destination) : L"失败"));
-    });
+    organizer.MoveTracks(
+        simulated,
+        [&host](const TrackEntry& entry, const MoveOutcome& outcome) {
+            host.PrintLine(QuotedPath(entry.sourcePath) + L" -> " +
+                           (outcome.Succeeded() ? QuotedPath(outcome.destination) : L"失败"));
+        },
+        [&host](const CompanionOutcome& outcome) {
+            host.PrintLine(FormatCompanionDryLine(outcome));
+        },
+        true);
     if (organizer.IsStopRequested()) {
         host.PrintLine(L"整理已中止");
         return kExitFailed;

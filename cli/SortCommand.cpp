@@ -72,6 +72,7 @@ int RunSortCommand(const SortSettings& settings) {
     organizer.SetRenameRule(settings.renameRule);
     organizer.SetTargetFolder(settings.target);
     organizer.SetTagOrder(settings.id3v2First);
+    organizer.SetCompanions(settings.companions);
     if (settings.dryRun) {
         return RunDry(organizer, host);
     }

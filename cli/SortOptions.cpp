@@ -29,7 +29,13 @@ const char* const kSortHelpFooter =
     "  without a tag stay where they are. No file is ever replaced or deleted.\n"
     "  After the moves, the emptied SOURCE folders are removed with\n"
     "  --remove-sources, or when you answer y on a terminal; otherwise they stay.\n"
-    "  Ctrl+C or SIGTERM stops the run between two files.\n";
+    "  Ctrl+C or SIGTERM stops the run between two files.\n"
+    "  With --companions, the files that belong to the music move with it: a\n"
+    "  file named as a song with another extension (Song.lrc) follows the song\n"
+    "  under its new name; images, .cue, .log, .pdf, .nfo, .m3u, .m3u8 files and\n"
+    "  Scans, Artwork or Covers folders go to the folder all the songs of their\n"
+    "  folder went to, and stay when those songs went to several folders. Moved\n"
+    "  cue sheets and playlists name the moved songs by their new names.\n";
 
 namespace {
 
@@ -85,6 +91,8 @@ CLI::App* AddSortCommand(CLI::App& app, SortOptions& options) {
                    "read the ID3v1 tag first (default: ID3v2 first)");
     sort->add_flag("--remove-sources", options.removeSources,
                    "remove the emptied source folders without asking");
+    sort->add_flag("--companions", options.companions,
+                   "move covers, lyrics, cue sheets, rip logs and playlists with the music");
     sort->add_flag("--dry-run", options.dryRun,
                    "print where each file would go (\"SOURCE\" -> \"DESTINATION\", or 失败); "
                    "change nothing");
@@ -126,5 +134,6 @@ bool CheckSortOptions(const SortOptions& options, SortSettings& settings, std::s
     settings.id3v2First = !options.id3v1First;
     settings.removeSources = options.removeSources;
     settings.dryRun = options.dryRun;
+    settings.companions = options.companions;
     return true;
 }

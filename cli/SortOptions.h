@@ -16,6 +16,7 @@ struct SortOptions {
     bool id3v1First = false;
     bool removeSources = false;
     bool dryRun = false;
+    bool companions = false;
     std::vector<std::string> sources;
 };
 
@@ -27,6 +28,7 @@ struct SortSettings {
     bool id3v2First = true;
     bool removeSources = false;
     bool dryRun = false;
+    bool companions = false;
     std::vector<std::filesystem::path> sources;
 };
 

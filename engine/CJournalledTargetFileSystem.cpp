@@ -97,8 +97,20 @@ bool CJournalledTargetFileSystem::FinishEarlierMove(const platform::NativeText& 
 std::error_code CJournalledTargetFileSystem::MoveInto(const platform::NativeText& source,
                                                       Folder folder,
                                                       const platform::NativeText& name) {
+    return Move(source, folder, name, false);
+}
+
+std::error_code CJournalledTargetFileSystem::MoveCompanionInto(const platform::NativeText& source,
+                                                               Folder folder,
+                                                               const platform::NativeText& name) {
+    return Move(source, folder, name, true);
+}
+
+std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& source, Folder folder,
+                                                  const platform::NativeText& name,
+                                                  bool companion) {
     const platform::NativeText destination = Join(PathOf(folder), name);
-    const auto id = m_journal.MoveIntent(source, destination);
+    const auto id = m_journal.MoveIntent(source, destination, companion);
     if (!id) {
         return JournalFailed();
     }

@@ -35,11 +35,15 @@ public:
     SourceFolderIdentity(const platform::NativeText& source) override;
     std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
+    std::error_code MoveCompanionInto(const platform::NativeText& source, Folder folder,
+                                      const platform::NativeText& name) override;
     std::optional<platform::FileStamp> LastPlaced() const override { return m_inner.LastPlaced(); }
 
 private:
     std::error_code Opened(std::error_code ec, std::uint64_t id, Folder folder,
                            platform::NativeText path);
+    std::error_code Move(const platform::NativeText& source, Folder folder,
+                         const platform::NativeText& name, bool companion);
     bool FinishEarlierMove(const platform::NativeText& source,
                            const platform::NativeText& destination);
     const platform::NativeText& PathOf(Folder folder) const;

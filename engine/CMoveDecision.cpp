@@ -162,6 +162,14 @@ const CMoveDecision::FolderResult& CMoveDecision::EnsureFolder(const platform::N
     return m_lastFolder->second;
 }
 
+bool CMoveDecision::FolderOf(const platform::NativeText& shownFolder,
+                             CTargetFileSystem::Folder& folder) {
+    const FolderResult& result =
+        shownFolder == m_otherFolder.native() ? m_otherResult : EnsureFolder(shownFolder);
+    folder = result.folder;
+    return !result.error;
+}
+
 std::error_code CMoveDecision::Place(const platform::NativeText& source,
                                      CTargetFileSystem::Folder folder,
                                      const platform::NativeText& name, bool& alreadyThere) {

@@ -27,6 +27,9 @@ public:
     MoveOutcome Decide(const TrackEntry& entry);
 
     const std::filesystem::path& GetOtherFolder() const { return m_otherFolder; }
+    // The folder a success line named (a planned folder or the fallback
+    // folder), as the moves entered it; false when it could not be.
+    bool FolderOf(const platform::NativeText& shownFolder, CTargetFileSystem::Folder& folder);
 
 private:
     struct FolderResult {

@@ -172,13 +172,32 @@ std::optional<CRunJournal::Id> CRunJournal::RemoveIntent(platform::NativeView fo
 }
 
 std::optional<CRunJournal::Id> CRunJournal::MoveIntent(platform::NativeView source,
-                                                       platform::NativeView destination) {
+                                                       platform::NativeView destination,
+                                                       bool companion) {
     const Id id = m_next++;
     Begin("I", id);
-    m_line += "\tmove\t";
+    m_line += companion ? "\tcompanion-move\t" : "\tmove\t";
     journal::AppendPath(m_line, source);
     m_line.push_back('\t');
     journal::AppendPath(m_line, destination);
+    m_line.push_back('\n');
+    return Write() ? std::optional<Id>(id) : std::nullopt;
+}
+
+std::optional<CRunJournal::Id>
+CRunJournal::RewriteIntent(platform::NativeView path,
+                           const std::optional<platform::FileStamp>& before,
+                           std::string_view oldBytes, std::string_view newDigest) {
+    const Id id = m_next++;
+    Begin("I", id);
+    m_line += "\trewrite\t";
+    journal::AppendPath(m_line, path);
+    m_line.push_back('\t');
+    journal::AppendStamp(m_line, before);
+    m_line.push_back('\t');
+    journal::AppendEscaped(m_line, newDigest);
+    m_line.push_back('\t');
+    journal::AppendEscaped(m_line, oldBytes);
     m_line.push_back('\n');
     return Write() ? std::optional<Id>(id) : std::nullopt;
 }

@@ -42,9 +42,16 @@ public:
 
     std::optional<Id> FolderIntent(platform::NativeView folder);
     void FolderDone(Id id, bool made);
-    std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination);
+    // A companion file's move (a cover, lyrics) is told from a song's.
+    std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination,
+                                 bool companion = false);
     void MoveDone(Id id, const std::optional<platform::FileStamp>& stamp);
     std::optional<Id> RemoveIntent(platform::NativeView folder);
+    // A cue sheet or playlist about to be written over: its stamp and bytes
+    // before, and the digest of the bytes it will hold (see smallfile).
+    std::optional<Id> RewriteIntent(platform::NativeView path,
+                                    const std::optional<platform::FileStamp>& before,
+                                    std::string_view oldBytes, std::string_view newDigest);
     void Done(Id id);
     void Refused(Id id);
     void End();

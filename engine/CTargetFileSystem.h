@@ -47,6 +47,12 @@ public:
     // std::errc::operation_not_supported when it is no regular file.
     virtual std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                                      const platform::NativeText& name) = 0;
+    // The same for a companion file of the music (a cover, lyrics), which a
+    // record of the run tells from a song.
+    virtual std::error_code MoveCompanionInto(const platform::NativeText& source, Folder folder,
+                                              const platform::NativeText& name) {
+        return MoveInto(source, folder, name);
+    }
     // The stamp of the file the last MoveInto that succeeded put in place,
     // as the move saw it; nothing when the file system cannot tell.
     virtual std::optional<platform::FileStamp> LastPlaced() const { return std::nullopt; }

@@ -101,6 +101,7 @@ CTrackOrganizer::~CTrackOrganizer() {
 
 bool CTrackOrganizer::OpenPathList(CLogSink* logSink) {
     m_id3v2First = false;
+    m_companions = false;
     m_fileCount = 0;
     m_logSink = logSink;
     m_stopRequested.store(false);
@@ -289,6 +290,7 @@ void CTrackOrganizer::PostLog(const std::wstring& text) {
 void CTrackOrganizer::Reset() {
     m_logSink = nullptr;
     m_id3v2First = false;
+    m_companions = false;
     m_targetFolder.clear();
     m_targetBase.clear();
     m_folderRule.clear();

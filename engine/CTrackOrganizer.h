@@ -2,6 +2,7 @@
 
 #include "engine/CTagReadAhead.h"
 #include "engine/CTrackList.h"
+#include "engine/CompanionOutcome.h"
 #include "engine/MoveOutcome.h"
 #include "engine/TagFields.h"
 #include "platform/CFile.h"
@@ -16,7 +17,9 @@
 #include <string>
 #include <string_view>
 
+class CCompanionPlan;
 class CLogSink;
+class CMoveDecision;
 class CPendingMoves;
 class CRunJournal;
 class CTargetFileSystem;
@@ -38,6 +41,11 @@ public:
     void SetRenameRule(const std::wstring& rule);
     void SetTargetFolder(const std::filesystem::path& folder);
     void SetTagOrder(bool id3v2First);
+    // With companions set, the files that belong to the music (covers,
+    // lyrics, cue sheets, rip logs, playlists) move with it after the songs
+    // (see CCompanionPlan); off, the default, leaves them all alone.
+    void SetCompanions(bool companions) { m_companions = companions; }
+    bool GetCompanions() const { return m_companions; }
 
     // Collecting (path list file).
     bool AddFile(const std::filesystem::path& path);
@@ -70,6 +78,11 @@ public:
     using MoveReport = std::function<void(const TrackEntry&, const MoveOutcome&)>;
     void MoveTracks();
     void MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report);
+    // The same with the companions' outcomes handed to companionReport; a dry
+    // run (over a simulated file system) writes into no file.
+    using CompanionReport = std::function<void(const CompanionOutcome&)>;
+    void MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report,
+                    const CompanionReport& companionReport, bool dryRun);
     static bool CreateFolder(const std::filesystem::path& path);
 
     // The journal of the run in progress, which the plain MoveTracks and the
@@ -117,6 +130,8 @@ private:
                                        const std::wstring& extension);
     platform::NativeText MakeFolderText(const TagFields& fields) const;
     static std::filesystem::path TrimTarget(const std::filesystem::path& target);
+    void MoveCompanions(CTargetFileSystem& fileSystem, CMoveDecision& decision,
+                        CCompanionPlan& plan, const CompanionReport& report, bool dryRun);
 
     bool m_id3v2First = false;
     std::filesystem::path m_pathListPath;
@@ -140,4 +155,5 @@ private:
     CRunJournal* m_journal = nullptr;
     CPendingMoves* m_pendingMoves = nullptr;
     std::optional<ReadAheadSettings> m_readAhead;
+    bool m_companions = false;
 };

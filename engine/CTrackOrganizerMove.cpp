@@ -1,9 +1,12 @@
+#include "engine/CCompanionPlan.h"
 #include "engine/CJournalledTargetFileSystem.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
 #include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
 #include "platform/FileSystem.h"
+
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -28,14 +31,33 @@ void CTrackOrganizer::MoveTracks() {
 }
 
 void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report) {
+    MoveTracks(
+        fileSystem, report,
+        [this](const CompanionOutcome& outcome) { PostLog(FormatCompanionLine(outcome)); }, false);
+}
+
+void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report,
+                                 const CompanionReport& companionReport, bool dryRun) {
     CMoveDecision decision(fileSystem, GetTargetBase());
     decision.Prepare();
+    std::optional<CCompanionPlan> companions;
+    if (m_companions) {
+        companions.emplace();
+    }
     for (const TrackEntry* entry = m_trackList.GetFirstTrack(); entry != nullptr;
          entry = m_trackList.GetNextTrack()) {
         if (IsStopRequested()) {
             return;
         }
-        report(*entry, decision.Decide(*entry));
+        const MoveOutcome outcome = decision.Decide(*entry);
+        report(*entry, outcome);
+        if (companions) {
+            companions->AddSong(*entry, outcome);
+        }
+    }
+    // The songs first: where the companions go depends on where all of them went.
+    if (companions && !IsStopRequested()) {
+        MoveCompanions(fileSystem, decision, *companions, companionReport, dryRun);
     }
 }
 

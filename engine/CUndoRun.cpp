@@ -6,6 +6,7 @@
 #include "engine/QuotedPath.h"
 #include "platform/DuplicateFile.h"
 #include "platform/FileLock.h"
+#include "engine/RewriteUndo.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -58,6 +59,7 @@ struct CUndoRun::Step {
         DropCopy,     // the file is at its source; a verified copy is left over
         MakeFolder,   // a removed source folder is made again
         RemoveFolder, // a folder the run made goes again
+        Restore,      // a rewritten list gets its former bytes back
         Stay,         // the file or folder stays; reason says why
     };
     Kind kind = Kind::Nothing;
@@ -170,19 +172,36 @@ CUndoRun::Step CUndoRun::Examine(const JournalEntry& entry) const {
         return ExamineMadeFolder(entry);
     case JournalAction::RemoveFolder:
         return ExamineRemovedFolder(entry);
+    case JournalAction::Rewrite:
+        switch (rewriteundo::Examine(entry)) {
+        case rewriteundo::Decision::Restore:
+            return {Step::Kind::Restore};
+        case rewriteundo::Decision::Changed:
+            return {Step::Kind::Stay, kChanged};
+        case rewriteundo::Decision::Gone:
+            return {Step::Kind::Stay, kGone};
+        case rewriteundo::Decision::Nothing:
+            return {};
+        }
+        return {};
     }
     return {};
 }
 
 UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
-    const std::wstring backLine = L"移回文件 " + QuotedPath(entry.destination) + L" 到 " +
+    const std::wstring backLine = (entry.companion ? L"移回附属文件 " : L"移回文件 ") +
+                                  QuotedPath(entry.destination) + L" 到 " +
                                   QuotedPath(fs::path(entry.path).parent_path().native());
     const std::wstring dryMark = L"（试运行）";
     switch (step.kind) {
     case Step::Kind::Nothing:
         return UndoResult::Nothing;
     case Step::Kind::Stay:
-        Say(L"保留" + std::wstring(entry.action == JournalAction::Move ? L"文件 " : L"文件夹 ") +
+        Say(L"保留" +
+            std::wstring(entry.action == JournalAction::Move ||
+                                 entry.action == JournalAction::Rewrite
+                             ? L"文件 "
+                             : L"文件夹 ") +
             QuotedPath(entry.action == JournalAction::Move ? entry.destination : entry.path) +
             L"：" + step.reason);
         return UndoResult::Stayed;
@@ -210,6 +229,19 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
             return UndoResult::Stayed;
         }
         Say(backLine + L" 成功");
+        return UndoResult::Back;
+    }
+    case Step::Kind::Restore: {
+        const std::wstring line = L"还原附属文件 " + QuotedPath(entry.path) + L" 的内容";
+        if (m_dryRun) {
+            Say(line + dryMark);
+            return UndoResult::Back;
+        }
+        if (rewriteundo::Restore(entry)) {
+            Say(line + L" 失败");
+            return UndoResult::Stayed;
+        }
+        Say(line + L" 成功");
         return UndoResult::Back;
     }
     case Step::Kind::MakeFolder: {
@@ -277,7 +309,7 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
             return UndoOutcome::JournalFailed;
         }
         const UndoResult result = Carry(entry, step);
-        if (entry.action == JournalAction::Move && result == UndoResult::Back) {
+        if (entry.action == JournalAction::Move && !entry.companion && result == UndoResult::Back) {
             ++m_back;
         }
         if (result == UndoResult::Stayed) {

@@ -105,13 +105,24 @@ private:
             entry.action = JournalAction::MakeFolder;
         } else if (f[2] == "rmdir" && f.size() == 4) {
             entry.action = JournalAction::RemoveFolder;
-        } else if (f[2] == "move" && f.size() == 5) {
+        } else if ((f[2] == "move" || f[2] == "companion-move") && f.size() == 5) {
             const auto destination = journal::PathOf(f[4]);
             if (!destination) {
                 return false;
             }
             entry.action = JournalAction::Move;
+            entry.companion = f[2] == "companion-move";
             entry.destination = *destination;
+        } else if (f[2] == "rewrite" && f.size() == 7) {
+            auto digest = journal::Unescape(f[5]);
+            auto bytes = journal::Unescape(f[6]);
+            if (!digest || !bytes) {
+                return false;
+            }
+            entry.action = JournalAction::Rewrite;
+            entry.before = journal::StampOf(f[4]);
+            entry.newDigest = std::move(*digest);
+            entry.oldBytes = std::move(*bytes);
         } else {
             return false;
         }
@@ -137,7 +148,8 @@ private:
             entry.state = ActionState::Done;
             if (entry.action == JournalAction::MakeFolder) {
                 entry.made = f.size() > 2 && f[2] == "made";
-            } else if (entry.action == JournalAction::Move) {
+            } else if (entry.action == JournalAction::Move ||
+                       entry.action == JournalAction::Rewrite) {
                 entry.placed = f.size() > 2 ? journal::StampOf(f[2]) : std::nullopt;
             }
         } else if (kind == "UI") {
@@ -157,7 +169,7 @@ private:
 
 int RunJournal::MovedCount() const {
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
-        return e.action == JournalAction::Move && e.state == ActionState::Done;
+        return e.action == JournalAction::Move && !e.companion && e.state == ActionState::Done;
     }));
 }
 

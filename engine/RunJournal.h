@@ -12,7 +12,7 @@
 
 // A run's journal as read back: what the run set out to do, each action it
 // announced and how far each one got, and how far an undo of it got.
-enum class JournalAction { MakeFolder, Move, RemoveFolder };
+enum class JournalAction { MakeFolder, Move, RemoveFolder, Rewrite };
 enum class ActionState { Intended, Done, Failed };
 
 // What an undo did with one action. Only Stayed is looked at again by a
@@ -27,6 +27,12 @@ struct JournalEntry {
     platform::NativeText destination;          // a move's destination
     std::optional<platform::FileStamp> placed; // the file as the move put it in place
     bool made = false;                         // the run made this folder
+    bool companion = false;                    // a move of a companion file, not of a song
+    // A rewrite: the file's stamp before it, the digest of the bytes written
+    // and the bytes it held before.
+    std::optional<platform::FileStamp> before;
+    std::string newDigest;
+    std::string oldBytes;
     bool undoIntended = false;
     UndoResult undo = UndoResult::None;
 };

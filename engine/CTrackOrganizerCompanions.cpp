@@ -1,0 +1,19 @@
+#include "engine/CCompanionMover.h"
+#include "engine/CCompanionPlan.h"
+#include "engine/CRunJournal.h"
+#include "engine/CTrackOrganizer.h"
+
+void CTrackOrganizer::MoveCompanions(CTargetFileSystem& fileSystem, CMoveDecision& decision,
+                                     CCompanionPlan& plan, const CompanionReport& report,
+                                     bool dryRun) {
+    CRunJournal* journal = dryRun ? nullptr : m_journal;
+    CCompanionMover mover(fileSystem, decision, journal, dryRun, report);
+    // As for the songs: a journal that cannot take a record ends the run
+    // after the companion at hand.
+    mover.Run(plan, [this, journal] {
+        if (journal != nullptr && journal->Failed()) {
+            RequestStop();
+        }
+        return !IsStopRequested();
+    });
+}
