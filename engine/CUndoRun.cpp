@@ -76,6 +76,12 @@ void CUndoRun::Say(const std::wstring& line) {
     m_log.PostLogLine(line);
 }
 
+void CUndoRun::Report(std::int32_t done, std::int32_t total) const {
+    if (m_progress) {
+        m_progress(done, total);
+    }
+}
+
 CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
     if (entry.state == ActionState::Failed) {
         return {};
@@ -243,8 +249,10 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
         return UndoOutcome::JournalFailed;
     }
     Say(L"开始撤销整理 " + QuotedPath(m_run.file.native()));
+    const auto total = static_cast<std::int32_t>(m_run.entries.size());
     for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {
         const JournalEntry& entry = *it;
+        Report(static_cast<std::int32_t>(it - m_run.entries.rbegin()), total);
         if (entry.undo != UndoResult::None && entry.undo != UndoResult::Stayed) {
             continue;
         }
@@ -273,6 +281,7 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
             return UndoOutcome::JournalFailed;
         }
     }
+    Report(total, total);
     Say(L"移回文件数:" + std::to_wstring(m_back));
     if (m_stayed > 0) {
         Say(L"撤销未全部完成，留在原处:" + std::to_wstring(m_stayed));
