@@ -1,9 +1,17 @@
 #include "app/CTunebriskApp.h"
 
 #include "app/CTunebriskDlg.h"
+#include "app/QtTranslation.h"
 #include "ui/CFocusOnShow.h"
 
-CTunebriskApp::CTunebriskApp(int& argc, char** argv) : QApplication(argc, argv) {}
+CTunebriskApp::CTunebriskApp(int& argc, char** argv)
+    : QApplication(argc, argv), m_qtTranslation(LoadQtTranslation()) {
+    // The program speaks Chinese; so do Qt's own buttons and menus, when the
+    // system has their translation.
+    if (m_qtTranslation) {
+        installTranslator(m_qtTranslation.get());
+    }
+}
 
 CTunebriskApp::~CTunebriskApp() = default;
 

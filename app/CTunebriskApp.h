@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
+#include <memory>
 
 // The application object. The whole program lives inside one modal run of
 // the main window.
@@ -13,4 +15,7 @@ public:
 
     // Runs the main window; returns false, since nothing is left to run once it has closed.
     bool InitInstance();
+
+private:
+    std::unique_ptr<QTranslator> m_qtTranslation;
 };

@@ -1,8 +1,8 @@
 #include "cli/CConsoleSortHost.h"
 #include "cli/Commands.h"
-#include "cli/DryRun.h"
 #include "cli/SortOptions.h"
 #include "engine/CTrackOrganizer.h"
+#include "engine/DryRun.h"
 #include "engine/SortThreadProc.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
@@ -73,11 +73,9 @@ int RunSortCommand(const SortSettings& settings) {
     organizer.SetTargetFolder(settings.target);
     organizer.SetTagOrder(settings.id3v2First);
     organizer.SetCompanions(settings.companions);
-    if (settings.dryRun) {
-        return RunDry(organizer, host);
-    }
     // Only a run that went through every phase, with every line written, has
     // dealt with every file and told the user where it went.
-    const SortOutcome outcome = SortThreadProc(organizer, host);
+    const SortOutcome outcome =
+        settings.dryRun ? DryRunThreadProc(organizer, host) : SortThreadProc(organizer, host);
     return outcome == SortOutcome::Finished && !host.LogFailed() ? kExitDone : kExitFailed;
 }

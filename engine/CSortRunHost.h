@@ -29,4 +29,12 @@ public:
     virtual void OnSortDone() = 0;
     // Called after each source row has been collected; for progress displays.
     virtual void OnSourceCollected(int /*index*/, std::int32_t /*fileCount*/) {}
+    // How far the run is: done of total files. While collecting, done is 0
+    // and total the files found so far; then each file planned or moved
+    // counts, until done reaches total when the run has dealt with every
+    // file. Neither value ever goes down within one run.
+    virtual void OnProgress(std::int32_t /*done*/, std::int32_t /*total*/) {}
+    // Called, before OnSortDone, when the run moved at least one file and
+    // its journal is on disk: the journal that takes this very run back.
+    virtual void OnUndoableRun(const std::filesystem::path& /*journal*/) {}
 };

@@ -72,11 +72,12 @@ public:
     const std::filesystem::path& GetTargetBase() const { return m_targetBase; }
 
     // Moving. The step for each entry is decided by CMoveDecision; the plain
-    // MoveTracks acts on the disk and posts one log line per entry, the other
-    // runs the same decision over any file system (a simulated one for a dry
-    // run) and hands each outcome to report.
+    // MoveTracks acts on the disk, posts one log line per entry and then
+    // hands the outcome to afterEach, when given; the other runs the same
+    // decision over any file system (a simulated one for a dry run) and
+    // hands each outcome to report.
     using MoveReport = std::function<void(const TrackEntry&, const MoveOutcome&)>;
-    void MoveTracks();
+    void MoveTracks(const MoveReport& afterEach = {});
     void MoveTracks(CTargetFileSystem& fileSystem, const MoveReport& report);
     // The same with the companions' outcomes handed to companionReport; a dry
     // run (over a simulated file system) writes into no file.

@@ -10,10 +10,14 @@
 
 namespace fs = std::filesystem;
 
-void CTrackOrganizer::MoveTracks() {
+void CTrackOrganizer::MoveTracks(const MoveReport& afterEach) {
     CRealTargetFileSystem disk;
-    const MoveReport report = [this](const TrackEntry& entry, const MoveOutcome& outcome) {
+    const MoveReport report = [this, &afterEach](const TrackEntry& entry,
+                                                 const MoveOutcome& outcome) {
         PostLog(FormatMoveLine(entry.sourcePath, outcome));
+        if (afterEach) {
+            afterEach(entry, outcome);
+        }
     };
     if (m_journal == nullptr) {
         MoveTracks(disk, report);

@@ -4,9 +4,9 @@
 #include "engine/CRunJournal.h"
 #include "engine/FileContent.h"
 #include "engine/QuotedPath.h"
+#include "engine/RewriteUndo.h"
 #include "platform/DuplicateFile.h"
 #include "platform/FileLock.h"
-#include "engine/RewriteUndo.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -91,6 +91,12 @@ std::error_code CUndoRun::MoveBack(const JournalEntry& entry) {
 
 void CUndoRun::Say(const std::wstring& line) {
     m_log.PostLogLine(line);
+}
+
+void CUndoRun::Report(std::int32_t done, std::int32_t total) const {
+    if (m_progress) {
+        m_progress(done, total);
+    }
 }
 
 CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
@@ -296,8 +302,10 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
         return UndoOutcome::AlreadyUndone;
     }
     Say(L"开始撤销整理 " + QuotedPath(m_run.file.native()));
+    const auto total = static_cast<std::int32_t>(m_run.entries.size());
     for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {
         const JournalEntry& entry = *it;
+        Report(static_cast<std::int32_t>(it - m_run.entries.rbegin()), total);
         if (entry.undo != UndoResult::None && entry.undo != UndoResult::Stayed) {
             continue;
         }
@@ -326,6 +334,7 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
             return UndoOutcome::JournalFailed;
         }
     }
+    Report(total, total);
     Say(L"移回文件数:" + std::to_wstring(m_back));
     if (m_stayed > 0) {
         Say(L"撤销未全部完成，留在原处:" + std::to_wstring(m_stayed));

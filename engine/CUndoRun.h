@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +44,11 @@ public:
     // what would be done.
     UndoOutcome Run(bool dryRun);
 
+    // How far an undo is: done of total actions of the journal, from 0 to
+    // all of them, each looked at once, the last first.
+    using Progress = std::function<void(std::int32_t done, std::int32_t total)>;
+    void SetProgress(Progress progress) { m_progress = std::move(progress); }
+
     int FilesBack() const { return m_back; }
     int FilesStayed() const { return m_stayed; }
 
@@ -56,6 +62,7 @@ private:
     bool ParentMadeByRun(const std::filesystem::path& parent) const;
     UndoResult Carry(const JournalEntry& entry, const Step& step);
     void Say(const std::wstring& line);
+    void Report(std::int32_t done, std::int32_t total) const;
     // A folder is there, or a dry run has said it would be made again.
     bool FolderThere(const std::filesystem::path& folder) const;
     // Moves a file back to its source path, never replacing anything.
@@ -71,4 +78,5 @@ private:
     platform::CFolder m_backFolder;
     int m_back = 0;
     int m_stayed = 0;
+    Progress m_progress;
 };

@@ -7,6 +7,7 @@
 #include "engine/QuotedPath.h"
 #include "platform/PathText.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -99,7 +100,15 @@ public:
         if (finished) {
             m_journal.End();
         }
-        return !m_journal.Finish();
+        const bool onDisk = !m_journal.Finish();
+        m_kept = onDisk && finished;
+        return onDisk;
+    }
+
+    // The journal of a whole run, once it is on disk; none when the user
+    // opted out or the run did not end.
+    std::optional<fs::path> Kept() const {
+        return m_kept ? std::optional(m_journal.File()) : std::nullopt;
     }
 
 private:
@@ -130,6 +139,7 @@ private:
     CTrackOrganizer& m_organizer;
     CRunJournal m_journal;
     std::optional<CPendingMoves> m_pending;
+    bool m_kept = false;
 };
 
 SortOutcome RunPhases(CTrackOrganizer& organizer, CSortRunHost& host) {
@@ -155,9 +165,20 @@ SortOutcome RunPhases(CTrackOrganizer& organizer, CSortRunHost& host) {
     if (const auto end = CheckEnd(organizer)) {
         return *end;
     }
+    // Files without a tag are dealt with once planning is over.
+    const std::int32_t files = organizer.GetFileCount();
+    std::int32_t done =
+        std::max(0, files - static_cast<std::int32_t>(organizer.GetTrackList().GetCount()));
+    host.OnProgress(done, files);
     host.AddLogLine(L"制作完毕");
     host.AddLogLine(L"开始整理。。。");
-    organizer.MoveTracks();
+    int moved = 0;
+    organizer.MoveTracks([&](const TrackEntry&, const MoveOutcome& outcome) {
+        if (outcome.Succeeded() && !outcome.alreadyThere) {
+            ++moved;
+        }
+        host.OnProgress(++done, files);
+    });
     if (const auto end = CheckEnd(organizer)) {
         return *end;
     }
@@ -176,6 +197,9 @@ SortOutcome RunPhases(CTrackOrganizer& organizer, CSortRunHost& host) {
         organizer.PostLog(kJournalWriteFailedLine);
         return SortOutcome::JournalFailed;
     }
+    if (const auto kept = journal.Kept(); kept && moved > 0) {
+        host.OnUndoableRun(*kept);
+    }
     host.AddLogLine(L"整理完毕");
     host.AddLogLine(L"谢谢您使用Tunebrisk 0.2 ^_^");
     return SortOutcome::Finished;
@@ -184,6 +208,7 @@ SortOutcome RunPhases(CTrackOrganizer& organizer, CSortRunHost& host) {
 } // namespace
 
 int CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, std::vector<SortSource>* read) {
+    host.OnProgress(0, organizer.GetFileCount());
     const int sourceCount = host.GetSourceCount();
     for (int i = 0; i < sourceCount && !organizer.IsStopRequested(); ++i) {
         const SortSource source = host.GetSource(i);
@@ -196,6 +221,7 @@ int CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, std::vector<S
             organizer.AddFile(source.path);
         }
         host.OnSourceCollected(i, organizer.GetFileCount());
+        host.OnProgress(0, organizer.GetFileCount());
     }
     // Also when the run stops here: the list on disk then holds every path
     // collected, and a failing write still ends the run as broken.

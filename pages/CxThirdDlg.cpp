@@ -1,6 +1,8 @@
 #include "pages/CxThirdDlg.h"
 
+#include "engine/DryRun.h"
 #include "engine/SortThreadProc.h"
+#include "engine/UndoJournal.h"
 #include "pages/CLogModel.h"
 #include "pages/CWizardOwner.h"
 #include "pages/CxFirstDlg.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <filesystem>
@@ -37,10 +40,11 @@ std::filesystem::path ToPath(const QString& text) {
 
 const QString CxThirdDlg::kStartCaption = QStringLiteral("开始整理");
 const QString CxThirdDlg::kNextCaption = QStringLiteral("下一次整理");
+const QString CxThirdDlg::kUndoQuestion = QStringLiteral("撤销本次整理？");
 
 CxThirdDlg::CxThirdDlg(QWidget* owner) : CStepPage(owner) {
     m_flushTimer.setInterval(kFlushMs);
-    connect(&m_flushTimer, &QTimer::timeout, this, &CxThirdDlg::FlushLog);
+    connect(&m_flushTimer, &QTimer::timeout, this, &CxThirdDlg::OnFlushTimer);
 }
 
 CxThirdDlg::~CxThirdDlg() {
@@ -63,8 +67,15 @@ bool CxThirdDlg::Create() {
         m_logList->horizontalHeader()->resizeSection(0, kLogColumnWidth);
         m_logList->setAccessibleName(QStringLiteral("整理报告"));
     }
+    m_progressBar = CDialogBuilder::Control<QProgressBar>(*this, ControlId::RunProgress);
+    if (m_progressBar) {
+        m_progressBar->setAccessibleName(QStringLiteral("整理进度"));
+    }
+    m_progress = std::make_unique<CRunProgress>(m_progressBar, *this);
     OnClicked(kStart, &CxThirdDlg::OnStart);
     OnClicked(kPrevious, &CxThirdDlg::OnPrevious);
+    OnClicked(ControlId::Preview, &CxThirdDlg::OnPreview);
+    OnClicked(ControlId::UndoRun, &CxThirdDlg::OnUndo);
     return true;
 }
 
@@ -72,6 +83,7 @@ void CxThirdDlg::SetStartCaption(const QString& caption) {
     if (QPushButton* start = GetButton(kStart)) {
         start->setText(caption);
     }
+    UpdateButtons();
 }
 
 QString CxThirdDlg::GetStartCaption() const {
@@ -100,41 +112,81 @@ bool CxThirdDlg::IsId3v2First() const {
 }
 
 void CxThirdDlg::OnStart() {
+    // One job at a time: a second worker on the same organizer and path list
+    // file would spoil both.
+    if (IsRunning()) {
+        return;
+    }
     if (GetStartCaption() == kNextCaption) {
         m_organizer.Reset();
+        m_undoable.reset();
+        if (m_progress) {
+            m_progress->Clear();
+        }
+        UpdateButtons();
         hide();
         if (QWidget* owner = parentWidget()) {
             owner->show();
         }
         return;
     }
-    // One run at a time: a second worker on the same organizer and path list
-    // file would spoil both runs.
+    AddLogLine(L"Tunebrisk 0.2 音乐整理软件");
+    if (PrepareOrganizer()) {
+        StartWorker(Job::Sort, [this] { m_outcome = SortThreadProc(m_organizer, *this); });
+    }
+}
+
+void CxThirdDlg::OnPreview() {
     if (IsRunning()) {
         return;
     }
-    AddLogLine(L"Tunebrisk 0.2 音乐整理软件");
+    if (PrepareOrganizer()) {
+        StartWorker(Job::Preview, [this] { DryRunThreadProc(m_organizer, *this); });
+    }
+}
+
+void CxThirdDlg::OnUndo() {
+    if (IsRunning() || !m_undoable) {
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, kApplicationTitle, kUndoQuestion,
+                         QMessageBox::Yes | QMessageBox::No, this);
+    if (question.exec() != QMessageBox::Yes) {
+        return;
+    }
+    StartWorker(Job::Undo, [this, journal = *m_undoable] {
+        const UndoOutcome outcome =
+            UndoJournal(journal, *this,
+                        [this](std::int32_t done, std::int32_t total) { OnProgress(done, total); });
+        m_undone = outcome == UndoOutcome::Complete || outcome == UndoOutcome::AlreadyUndone;
+        OnSortDone();
+    });
+}
+
+bool CxThirdDlg::PrepareOrganizer() {
+    // A path list file that could not be made is the engine's to report:
+    // the run then ends at once with a line that says so.
     m_organizer.OpenPathList(this);
     const QString folderRule = GetFolderRule();
     if (folderRule.isEmpty()) {
         ShowError(QStringLiteral("请指定目标文件夹的命名规则"));
-        return;
+        return false;
     }
     m_organizer.SetFolderRule(folderRule.toStdWString());
     const QString renameRule = GetRenameRule();
     if (renameRule.isEmpty()) {
         ShowError(QStringLiteral("请指定文件的重命名规则"));
-        return;
+        return false;
     }
     m_organizer.SetRenameRule(renameRule.toStdWString());
     const QString targetFolder = GetTargetFolder();
     if (targetFolder.isEmpty()) {
         ShowError(QStringLiteral("请指定目标文件夹"));
-        return;
+        return false;
     }
     m_organizer.SetTargetFolder(ToPath(targetFolder));
     m_organizer.SetTagOrder(IsId3v2First());
-    StartWorker();
+    return true;
 }
 
 void CxThirdDlg::OnPrevious() {
@@ -143,27 +195,66 @@ void CxThirdDlg::OnPrevious() {
     }
 }
 
-void CxThirdDlg::StartWorker() {
+void CxThirdDlg::StartWorker(Job job, std::function<void()> body) {
     m_uiCall.Arm();
-    if (QPushButton* start = GetButton(kStart)) {
-        start->setEnabled(false);
+    m_job = job;
+    if (job == Job::Sort) {
+        m_undoable.reset();
+        m_undoableFromRun.reset();
+    }
+    m_undone = false;
+    if (m_progress) {
+        m_progress->Begin();
     }
     m_flushTimer.start();
-    // A path list file that could not be made is the engine's to report:
-    // the run then ends at once with a line that says so.
-    m_worker = std::thread([this] { m_outcome = SortThreadProc(m_organizer, *this); });
+    m_worker = std::thread(std::move(body));
+    UpdateButtons();
 }
 
 void CxThirdDlg::OnWorkerDone() {
     if (m_worker.joinable()) {
         m_worker.join();
     }
-    m_lastOutcome = m_outcome;
     m_flushTimer.stop();
     FlushLog();
-    SetStartCaption(kNextCaption);
+    if (m_progress) {
+        m_progress->End();
+    }
+    switch (m_job) {
+    case Job::Sort:
+        m_lastOutcome = m_outcome;
+        m_undoable = m_undoableFromRun;
+        SetStartCaption(kNextCaption);
+        break;
+    case Job::Undo:
+        if (m_undone) {
+            m_undoable.reset();
+        }
+        break;
+    case Job::Preview:
+        break;
+    }
+    UpdateButtons();
+}
+
+void CxThirdDlg::UpdateButtons() {
+    const bool running = IsRunning();
     if (QPushButton* start = GetButton(kStart)) {
-        start->setEnabled(true);
+        start->setEnabled(!running);
+    }
+    if (QPushButton* preview = GetButton(ControlId::Preview)) {
+        preview->setEnabled(!running);
+    }
+    if (QPushButton* undo = GetButton(ControlId::UndoRun)) {
+        undo->setVisible(m_undoable.has_value() && GetStartCaption() == kNextCaption);
+        undo->setEnabled(!running);
+    }
+}
+
+void CxThirdDlg::OnFlushTimer() {
+    FlushLog();
+    if (m_progress) {
+        m_progress->Show();
     }
 }
 
@@ -222,6 +313,14 @@ void CxThirdDlg::PostLogLine(const std::wstring& line) {
     m_log->Post(platform::WideToUtf8(line));
 }
 
+void CxThirdDlg::OnProgress(std::int32_t done, std::int32_t total) {
+    m_progress->Post(done, total);
+}
+
+void CxThirdDlg::OnUndoableRun(const std::filesystem::path& journal) {
+    m_undoableFromRun = journal;
+}
+
 bool CxThirdDlg::AskRemoveSources() {
     return m_uiCall.Run<bool>([this] { return AskOnUiThread(); }).value_or(false);
 }
@@ -252,7 +351,8 @@ void CxThirdDlg::showEvent(QShowEvent* event) {
 }
 
 void CxThirdDlg::OnSortDone() {
-    // Posted, so that the worker never waits here.
+    // Posted, so that the worker never waits here; also the end of a preview
+    // and of an undo.
     QMetaObject::invokeMethod(
         this, [this] { OnWorkerDone(); }, Qt::QueuedConnection);
 }

@@ -4,16 +4,21 @@
 #include "engine/CSortRunHost.h"
 #include "engine/CTrackOrganizer.h"
 #include "engine/SortOutcome.h"
+#include "pages/CRunProgress.h"
 #include "pages/CStepPage.h"
 #include "pages/CUiThreadCall.h"
 
 #include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 class CLogModel;
 class QMessageBox;
+class QProgressBar;
 class QTableView;
 
 // The wizard's third step: it owns the sorting engine, starts a run on a
@@ -21,6 +26,11 @@ class QTableView;
 // log. It is the run's host: the worker reads the sources, shows its phase
 // lines and asks its question through the page, each answered on the
 // user-interface thread, and posts its per-file lines without waiting.
+//
+// Besides a run, the same worker runs a preview (the engine's dry run with
+// the page's settings, which changes nothing) and the undo of the run just
+// made; one job at a time, each with its lines in the log and its progress
+// in the bar under it.
 class CxThirdDlg : public CStepPage, public CSortRunHost, public CLogSink {
     Q_OBJECT
 
@@ -28,6 +38,7 @@ public:
     // The captions of the start button, which are the page's only run state.
     static const QString kStartCaption;
     static const QString kNextCaption;
+    static const QString kUndoQuestion;
 
     explicit CxThirdDlg(QWidget* owner);
     ~CxThirdDlg() override;
@@ -37,6 +48,7 @@ public:
 
     void SetStartCaption(const QString& caption);
     QString GetStartCaption() const;
+    // True while a run, a preview or an undo is going.
     bool IsRunning() const { return m_worker.joinable(); }
     // How the last finished run ended; nothing before the first.
     std::optional<SortOutcome> GetLastOutcome() const { return m_lastOutcome; }
@@ -59,22 +71,38 @@ public:
     void AddLogLine(const std::wstring& line) override;
     bool AskRemoveSources() override;
     void OnSortDone() override;
+    void OnProgress(std::int32_t done, std::int32_t total) override;
+    void OnUndoableRun(const std::filesystem::path& journal) override;
     void PostLogLine(const std::wstring& line) override;
 
     QTableView* GetLogList() const { return m_logList; }
+    QProgressBar* GetProgressBar() const { return m_progressBar; }
+    // The journal of the finished run that the undo button takes back.
+    const std::optional<std::filesystem::path>& GetUndoableRun() const { return m_undoable; }
     const CLogModel& GetLog() const { return *m_log; }
     CTrackOrganizer& GetOrganizer() { return m_organizer; }
 
     // The page's buttons.
     void OnStart();
     void OnPrevious();
+    void OnPreview();
+    void OnUndo();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void StartWorker();
+    enum class Job { Sort, Preview, Undo };
+
+    // Opens a fresh path list file and hands the page's settings to the
+    // organizer; false, after the error box, when one is missing.
+    bool PrepareOrganizer();
+    void StartWorker(Job job, std::function<void()> body);
     void OnWorkerDone();
+    // Enables and shows the buttons for the page's state.
+    void UpdateButtons();
+    // Shows the log's new lines and the progress.
+    void OnFlushTimer();
     // Takes the lines posted so far into the log list and keeps the newest in view.
     void FlushLog();
     bool AskOnUiThread();
@@ -86,12 +114,19 @@ private:
     CTrackOrganizer m_organizer;
     CLogModel* m_log = nullptr;
     QTableView* m_logList = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    std::unique_ptr<CRunProgress> m_progress;
     QTimer m_flushTimer;
     CUiThreadCall m_uiCall{*this};
     QMessageBox* m_questionBox = nullptr;
     // The question box while it is open, so that a stop can answer it.
     QMessageBox* m_question = nullptr;
     std::thread m_worker;
+    Job m_job = Job::Sort;
     SortOutcome m_outcome = SortOutcome::Finished;
     std::optional<SortOutcome> m_lastOutcome;
+    // Set by the worker before it says it is done; read after the join.
+    std::optional<std::filesystem::path> m_undoableFromRun;
+    bool m_undone = false;
+    std::optional<std::filesystem::path> m_undoable;
 };

@@ -140,6 +140,13 @@ DialogTemplate RunPage() {
                 {K::ListView, 1002, "", 12, 78, 300, 132, Style::ReportView | kListStyle},
                 {K::PushButton, 1015, "开始整理", 246, 240, 50, 14},
                 {K::PushButton, 1014, "上一步", 186, 240, 50, 14},
+                // Beyond the original page: in the frame's room below the log,
+                // and in the button row to the left, ten units apart as the
+                // two buttons above are; hidden until a finished run can be
+                // taken back.
+                {K::ProgressBar, ControlId::RunProgress, "", 12, 214, 300, 8},
+                {K::PushButton, ControlId::Preview, "预览", 126, 240, 50, 14},
+                {K::PushButton, ControlId::UndoRun, "撤销本次整理", 56, 240, 60, 14, Style::Hidden},
             }};
 }
 

@@ -4,7 +4,16 @@
 #include <vector>
 
 // What a control of a dialog template is.
-enum class ControlKind { PushButton, StaticText, GroupBox, Picture, ListView, ComboBox, Edit };
+enum class ControlKind {
+    PushButton,
+    StaticText,
+    GroupBox,
+    Picture,
+    ListView,
+    ComboBox,
+    Edit,
+    ProgressBar,
+};
 
 // Style bits of controls and dialogs, as the templates give them.
 namespace Style {
@@ -23,6 +32,8 @@ inline constexpr std::uint32_t ReportView = 1u << 8;
 inline constexpr std::uint32_t ListViewMode = 1u << 9;
 inline constexpr std::uint32_t AlignLeft = 1u << 10;
 inline constexpr std::uint32_t ShowSelectionAlways = 1u << 11;
+// Made hidden; the dialog shows it when it applies.
+inline constexpr std::uint32_t Hidden = 1u << 12;
 // Dialogs.
 inline constexpr std::uint32_t Caption = 1u << 16;
 inline constexpr std::uint32_t SystemMenu = 1u << 17;

@@ -30,5 +30,9 @@ inline constexpr int Cancel = 2;
 inline constexpr int Start = 1011;
 inline constexpr int AuthorPage = 1029;
 inline constexpr int AuthorMail = 1031;
+// The run page's controls beyond the original template.
+inline constexpr int Preview = 1033;
+inline constexpr int UndoRun = 1034;
+inline constexpr int RunProgress = 1035;
 
 } // namespace ControlId

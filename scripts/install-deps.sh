@@ -9,6 +9,11 @@ packages=(
   # Compressed ID3v2 frames.
   zlib1g-dev
   qt6-base-dev fonts-noto-cjk fonts-arphic-uming
+  # Qt's own texts (message box buttons, file dialogs) in Chinese.
+  qt6-translations-l10n
+  # The installed desktop entry and metainfo are checked with these, and the
+  # Debian package takes its dependencies from dpkg-shlibdeps.
+  desktop-file-utils appstream dpkg-dev
   # The end-to-end test: a virtual X server, the session and accessibility
   # buses, and the AT-SPI client that drives the program.
   xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <utility>
@@ -121,6 +122,15 @@ QWidget* MakeEdit(const ControlTemplate& control, QDialog& dialog) {
     return edit;
 }
 
+// Files done of files to do; empty until a run reports its first count.
+QWidget* MakeProgressBar(QDialog& dialog) {
+    auto* bar = new QProgressBar(&dialog);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
 QWidget* MakeControl(const ControlTemplate& control, QDialog& dialog) {
     switch (control.kind) {
     case ControlKind::PushButton:
@@ -137,6 +147,8 @@ QWidget* MakeControl(const ControlTemplate& control, QDialog& dialog) {
         return MakeComboBox(control, dialog);
     case ControlKind::Edit:
         return MakeEdit(control, dialog);
+    case ControlKind::ProgressBar:
+        return MakeProgressBar(dialog);
     }
     return nullptr;
 }
@@ -269,6 +281,9 @@ CDialogUnits CDialogBuilder::Build(const DialogTemplate& dialogTemplate, QDialog
             widget->setObjectName(ControlName(control.id));
         }
         widget->setGeometry(Placement(control, *widget, units));
+        if (Has(control.style, Style::Hidden)) {
+            widget->hide();
+        }
         // Frames stay behind the controls they surround, whatever their order.
         if (control.kind == ControlKind::GroupBox) {
             widget->lower();

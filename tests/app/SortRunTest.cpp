@@ -1,10 +1,10 @@
-#include "app/CTunebriskDlg.h"
 #include "engine/CLogSink.h"
 #include "engine/CUndoRun.h"
 #include "engine/JournalFolder.h"
 #include "engine/RunJournal.h"
 #include "pages/CLogModel.h"
 #include "platform/PathText.h"
+#include "tests/app/GuiSortRun.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/QtDialogs.h"
 #include "tests/support/ScopedEnv.h"
@@ -32,72 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Long enough for any run of these tests on a busy machine; reaching it is a failure.
-constexpr int kRunTimeoutMs = 60000;
-
-QString Text(const fs::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-// A whole sort driven through the desktop program's windows.
-class GuiSortRun : public testing::Test {
-protected:
-    void SetUp() override {
-        m_tmpDirEnv.Set(m_dir.Path().string());
-        m_window = std::make_unique<CTunebriskDlg>();
-        m_window->show();
-    }
-
-    CxThirdDlg& RunPage() { return m_window->GetRunPage(); }
-
-    // Lists the source folder, sets the target and goes to the run page.
-    void PrepareRun(const fs::path& source) {
-        m_window->OnStart();
-        m_window->GetSourcesPage().AddSource(Text(source), CxFirstDlg::Folder);
-        m_window->GetSourcesPage().GetButton(1012)->click();
-        m_window->GetSettingsPage().m_strTargetFolder = Text(m_target);
-        m_window->GetSettingsPage().UpdateData(false);
-        m_window->GetSettingsPage().GetButton(1012)->click();
-        ASSERT_TRUE(RunPage().isVisible());
-    }
-
-    // Presses Start and waits until the button reads "下一次整理".
-    bool RunToEnd() {
-        RunPage().GetButton(1015)->click();
-        return QTest::qWaitFor(
-            [this] { return RunPage().GetStartCaption() == CxThirdDlg::kNextCaption; },
-            kRunTimeoutMs);
-    }
-
-    QStringList Log() {
-        QStringList lines;
-        for (int i = 0; i < RunPage().GetLog().GetLineCount(); ++i) {
-            lines << RunPage().GetLog().GetLine(i);
-        }
-        return lines;
-    }
-
-    fs::path MakeSmallTree() {
-        m_dir.WriteFile("in/a.mp3", MakeTaggedMp3("One", "Band", ""));
-        m_dir.WriteFile("in/b.mp3", MakeTaggedMp3("Two", "Band", ""));
-        m_dir.WriteFile("in/c.mp3", MakeTaggedMp3("Three", "Solo", ""));
-        m_dir.WriteFile("in/d.mp3", MakeUntaggedMp3());
-        m_dir.WriteFile("in/notes.txt", "not music");
-        return m_dir / "in";
-    }
-
-    static QString Moved(const fs::path& source, const fs::path& folder) {
-        return QString::fromStdWString(L"移动文件 \"" + platform::PathToWide(source) + L"\" 到 \"" +
-                                       platform::PathToWide(folder) + L"\" 成功");
-    }
-
-    TempDir m_dir;
-    ScopedEnv m_tmpDirEnv{"TMPDIR"};
-    ScopedStateFolder m_state;
-    fs::path m_target = m_dir / "target";
-    std::unique_ptr<CTunebriskDlg> m_window;
-};
 
 TEST_F(GuiSortRun, LogsTheWholeRunMovesTheFilesAndLeadsBackToTheStart) {
     const fs::path in = MakeSmallTree();
@@ -282,11 +216,16 @@ protected:
     // window's run ends. The worker is waiting for that line (a phase line)
     // and is let go before the posted close is handled; each request it
     // makes of this thread afterwards is queued behind the close, so it is
-    // never answered.
+    // never answered. The close is queued once: later batches of lines may
+    // still arrive before it is handled, and a second close would find the
+    // windows gone.
     void CloseWhenLogged(const QString& line) {
         QObject::connect(m_window.get(), &QDialog::finished, [this] { m_ended = true; });
         QObject::connect(&RunPage().GetLog(), &QAbstractItemModel::rowsInserted, m_window.get(),
                          [this, line](const QModelIndex&, int first, int last) {
+                             if (m_closing) {
+                                 return;
+                             }
                              for (int row = first; row <= last && !m_closing; ++row) {
                                  m_closing = RunPage().GetLog().GetLine(row) == line;
                              }

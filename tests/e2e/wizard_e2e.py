@@ -180,7 +180,7 @@ def main():
         sources = d.control(step1, R.ROLE_TABLE, "完整路径")
         assert d.column_header(sources) == "完整路径", d.column_header(sources)
         d.press(step1, "下一步")
-        d.message_box("错误", "请添加待整理的文件夹或文件,再进入第二步", "OK")
+        d.message_box("错误", "请添加待整理的文件夹或文件,再进入第二步", "确定")
         d.window("第一步 Tunebrisk 0.3")
 
         d.press(step1, "添加文件夹")
@@ -200,7 +200,7 @@ def main():
         d.press(step1, "下一步")
         step2 = d.window("第二步 Tunebrisk 0.3")
         d.press(step2, "下一步")
-        d.message_box("错误", "请指定目标文件夹,再进入第三步", "OK")
+        d.message_box("错误", "请指定目标文件夹,再进入第三步", "确定")
 
         d.press(step2, "浏览")
         d.type_path_and_enter("设置目标文件夹", target)
@@ -213,7 +213,7 @@ def main():
         log = d.control(step3, R.ROLE_TABLE, "整理报告")
         assert d.column_header(log) == "整理报告", d.column_header(log)
         d.press(step3, "开始整理")
-        d.message_box("Tunebrisk", "删除来源文件夹？", "No")
+        d.message_box("Tunebrisk", "删除来源文件夹？", "否(N)")
         d.control(step3, R.ROLE_PUSH_BUTTON, "下一次整理")
         moved = lambda name, artist: '移动文件 "%s" 到 "%s" 成功' % (  # noqa: E731
             os.path.join(source, name), os.path.join(target, artist))

@@ -18,6 +18,8 @@ struct SeenMessageBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QPointer<QWidget> owner;
+    // The buttons' captions, in the box's order.
+    QStringList buttonTexts = {};
 };
 
 // Answers every message box that opens while it lives, with the given
@@ -47,8 +49,12 @@ private:
         if (!box || !box->isVisible()) {
             return;
         }
+        QStringList buttonTexts;
+        for (const QAbstractButton* shown : box->buttons()) {
+            buttonTexts << shown->text();
+        }
         m_seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                          box->parentWidget()});
+                          box->parentWidget(), buttonTexts});
         if (QAbstractButton* button = box->button(m_answer)) {
             button->click();
         } else {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -46,6 +47,8 @@ bool HasKind(const QWidget* widget, ControlKind kind) {
         return qobject_cast<const QComboBox*>(widget) != nullptr;
     case ControlKind::Edit:
         return qobject_cast<const QLineEdit*>(widget) != nullptr;
+    case ControlKind::ProgressBar:
+        return qobject_cast<const QProgressBar*>(widget) != nullptr;
     }
     return false;
 }
@@ -189,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"SettingsTarget", ResourceId::SettingsPage, 1023, QRect(27, 314, 324, 20)},
         PixelCase{"RunLog", ResourceId::RunPage, 1002, QRect(18, 127, 450, 215)},
         PixelCase{"RunStart", ResourceId::RunPage, 1015, QRect(369, 390, 75, 23)},
+        PixelCase{"RunPage", ResourceId::RunPage, ControlId::None, QRect(0, 0, 483, 449)},
+        PixelCase{"RunPrevious", ResourceId::RunPage, 1014, QRect(279, 390, 75, 23)},
+        PixelCase{"RunPreview", ResourceId::RunPage, ControlId::Preview, QRect(189, 390, 75, 23)},
         PixelCase{"RuleManager", ResourceId::RenameRuleManager, ControlId::None,
                   QRect(0, 0, 276, 275)},
         PixelCase{"RuleAdd", ResourceId::RenameRuleManager, 1019, QRect(239, 166, 27, 23)}),

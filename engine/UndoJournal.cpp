@@ -1,0 +1,22 @@
+#include "engine/UndoJournal.h"
+
+#include "engine/CLogSink.h"
+#include "engine/QuotedPath.h"
+#include "engine/RunJournal.h"
+
+#include <optional>
+#include <system_error>
+#include <utility>
+
+UndoOutcome UndoJournal(const std::filesystem::path& journal, CLogSink& log,
+                        CUndoRun::Progress progress) {
+    std::error_code ec;
+    std::optional<RunJournal> run = ReadRunJournal(journal, ec);
+    if (!run) {
+        log.PostLogLine(L"无法读取整理记录 " + QuotedPath(journal.native()) + L"，撤销已中止");
+        return UndoOutcome::JournalFailed;
+    }
+    CUndoRun undo(std::move(*run), log);
+    undo.SetProgress(std::move(progress));
+    return undo.Run(false);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/CUndoRun.h"
+
+#include <filesystem>
+
+class CLogSink;
+
+// Takes back the run whose journal file is given, as the console's undo
+// does, with every line to log and the progress to progress. A file that is
+// not a run's journal changes nothing: a line says so and the undo ends as
+// JournalFailed.
+UndoOutcome UndoJournal(const std::filesystem::path& journal, CLogSink& log,
+                        CUndoRun::Progress progress = {});
