@@ -143,6 +143,9 @@ TEST(CBatchedLogTest, FailedWriteIsToldOnceAndEndsWriting) {
                 std::unique_lock lock(mutex);
                 ASSERT_TRUE(told.wait_for(lock, 5s, [&] { return failures > 0; }));
             }
+            // The handler is told before Failed() turns true; a Flush waits
+            // for the write that failed to be over.
+            log.Flush();
             EXPECT_TRUE(log.Failed());
             log.Add("third\n");
             log.Flush();
