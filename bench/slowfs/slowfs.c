@@ -36,7 +36,7 @@ struct options {
 static struct options g_options;
 static char g_root[PATH_MAX];
 
-static const struct fuse_opt g_option_spec[] = {
+static const struct fuse_opt g_option_table[] = {
     {"delay=%u", offsetof(struct options, delay_us), 0},
     FUSE_OPT_END,
 };
@@ -296,7 +296,7 @@ static int take_folder(void *data, const char *arg, int key, struct fuse_args *o
 
 int main(int argc, char *argv[]) {
     struct fuse_args args = FUSE_ARGS_INIT(argc, argv);
-    if (fuse_opt_parse(&args, &g_options, g_option_spec, take_folder) != 0) {
+    if (fuse_opt_parse(&args, &g_options, g_option_table, take_folder) != 0) {
         return 1;
     }
     if (g_options.folder == NULL || realpath(g_options.folder, g_root) == NULL) {
