@@ -34,7 +34,8 @@ public:
 
     // Hands on the bytes of one or more whole lines.
     void Add(std::string_view bytes);
-    // Writes everything added so far before it returns.
+    // Writes everything added so far before it returns; a write that failed
+    // on another thread is over, and Failed() says so, once it returns.
     void Flush();
     bool Failed() const { return m_failed.load(); }
 

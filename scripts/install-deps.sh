@@ -23,6 +23,9 @@ packages=(
   # Test-only: independent tag writers and a second tag reader to compare with,
   # and ICU's charset detector to measure our encoding detection against.
   libtag1-dev python3-mutagen id3v2 ffmpeg libicu-dev eyed3
+  # Benchmark-only: the slow pass-through filesystem that stands in for a
+  # network share (bench/slowfs).
+  libfuse3-dev fuse3
 )
 
 missing=()

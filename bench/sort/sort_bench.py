@@ -3,6 +3,9 @@
 
     sort_bench.py ratio  --gen GEN_CORPUS --floor FLOOR_C --cli CLI [--files N] [--runs R] [--work DIR]
     sort_bench.py growth --gen GEN_CORPUS --cli CLI [--sizes 100000,1000000] [--work DIR]
+    sort_bench.py slow --gen GEN_CORPUS --floor FLOOR_C --cli CLI --slowfs SLOWFS
+                  [--files N] [--runs R] [--delays plain,0,200,1000] [--depths 1,16]
+                  [--curve 1,2,4,8,16,32,64] [--work DIR]
     sort_bench.py journal --gen GEN_CORPUS --cli CLI [--files N] [--runs R] [--work DIR]
 
 ratio:  makes one corpus of N files, then for each run copies its source tree
@@ -15,6 +18,16 @@ journal: for each run, times the sort of one fresh copy without a journal
 growth: one corpus per size, one timed sort each under /usr/bin/time -v.
         Prints the time ratio of the largest to the smallest size and the
         peak memory per file.
+
+slow:   the same job on a slow volume: the copy of the corpus is mounted
+        through slowfs, which answers every request after a delay (in
+        microseconds; "plain" is the work folder itself, no slowfs), and
+        each side runs on its own fresh copy and fresh mount: the floor and
+        the sort with each read-ahead depth (TUNEBRISK_READ_AHEAD). Prints
+        the medians of the whole sort and of its tag-reading part (from the
+        log line that starts planning to the one that ends it), the speed-up
+        of each depth over depth 1, and the ratio to the floor; then the
+        curve of depths at the largest delay. Needs root (/dev/fuse).
 
 Corpora are kept in the work folder and reused when they are already there.
 """
@@ -158,6 +171,123 @@ def run_journal(args):
           f"processor time {c['undo'] / c['journal']:.3f}x")
 
 
+PLANNING_LINE = "正在制作音乐信息链表。。。"
+PLANNED_LINE = "制作完毕"
+
+
+def timed_sort(cmd, env):
+    """Wall time of a whole sort and of its tag-reading part, seen from the
+    phase lines as they arrive on the pipe (phase lines are written at once)."""
+    start = time.perf_counter()
+    child = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, env=env)
+    planning = planned = None
+    for raw in child.stdout:
+        line = raw.decode("utf-8", "replace").rstrip("\n")
+        if line == PLANNING_LINE:
+            planning = time.perf_counter()
+        elif line == PLANNED_LINE:
+            planned = time.perf_counter()
+    child.wait()
+    seconds = time.perf_counter() - start
+    if child.returncode != 0:
+        print(f"  sort exited {child.returncode}", flush=True)
+    reading = planned - planning if planning and planned else float("nan")
+    return seconds, reading
+
+
+class SlowVolume:
+    """A fresh copy of the corpus below root/back, seen through slowfs at
+    root/mnt (or directly, for the plain volume)."""
+
+    def __init__(self, slowfs, src, root, delay):
+        self.slowfs, self.root, self.delay = slowfs, root, delay
+        shutil.rmtree(root, ignore_errors=True)
+        self.back = os.path.join(root, "back")
+        os.makedirs(self.back)
+        fresh_copy(src, os.path.join(self.back, "src"))
+        os.makedirs(os.path.join(self.back, "target"))
+        self.mnt = self.back
+        self.process = None
+
+    def __enter__(self):
+        if self.delay != "plain":
+            self.mnt = os.path.join(self.root, "mnt")
+            os.makedirs(self.mnt)
+            self.process = subprocess.Popen(
+                [self.slowfs, "-f", "-o", f"delay={self.delay}", "-o", "max_threads=256",
+                 self.back, self.mnt])
+            deadline = time.time() + 10
+            while not os.path.ismount(self.mnt):
+                if time.time() > deadline or self.process.poll() is not None:
+                    raise RuntimeError("slowfs did not mount")
+                time.sleep(0.02)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process is not None:
+            subprocess.run(["fusermount3", "-u", self.mnt], check=False)
+            self.process.wait(timeout=30)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.mnt, name)
+
+
+def run_slow(args):
+    src = make_corpus(args.gen, args.files, args.work)
+    floor = os.path.join(args.work, "floor")
+    subprocess.run(["gcc", "-O2", "-o", floor, args.floor], check=True)
+    env = cli_env(args.work)
+    env.pop("TUNEBRISK_NO_JOURNAL", None)
+    root = os.path.join(args.work, "run-slow")
+    depths = [int(d) for d in args.depths.split(",")]
+    curve = [int(d) for d in args.curve.split(",")] if args.curve else []
+    delays = args.delays.split(",")
+
+    def measure(delay, sides):
+        walls = {side: [] for side in sides}
+        reads = {side: [] for side in sides}
+        for run in range(args.runs):
+            order = sides if run % 2 == 0 else list(reversed(sides))
+            for side in order:
+                with SlowVolume(args.slowfs, src, root, delay) as volume:
+                    if side == "floor":
+                        wall, _ = timed([floor, volume.path("src"), volume.path("target")])
+                        reading = float("nan")
+                    else:
+                        wall, reading = timed_sort(
+                            sort_command(args.cli, volume.path("src"), volume.path("target")),
+                            dict(env, TUNEBRISK_READ_AHEAD=str(side)))
+                walls[side].append(wall)
+                reads[side].append(reading)
+            print(f"  delay {delay} run {run + 1}: " + ", ".join(
+                f"{'floor' if s == 'floor' else 'depth ' + str(s)} {walls[s][-1]:.3f} s"
+                for s in sides), flush=True)
+        return ({s: statistics.median(v) for s, v in walls.items()},
+                {s: statistics.median(v) for s, v in reads.items()})
+
+    for delay in delays:
+        walls, reads = measure(delay, ["floor"] + depths)
+        base = depths[0]
+        label = "plain folder" if delay == "plain" else f"{int(delay) / 1000:g} ms per request"
+        print(f"files {args.files}, {label} (medians of {args.runs}): floor {walls['floor']:.3f} s")
+        for depth in depths:
+            print(f"  read-ahead {depth:3}: sort {walls[depth]:.3f} s "
+                  f"({walls[base] / walls[depth]:.2f}x of depth {base}, "
+                  f"{walls[depth] / walls['floor']:.2f}x the floor), "
+                  f"tag reading {reads[depth]:.3f} s "
+                  f"({reads[base] / reads[depth]:.2f}x of depth {base})", flush=True)
+    if curve:
+        delay = delays[-1]
+        walls, reads = measure(delay, curve)
+        print(f"curve at delay {delay} us (medians of {args.runs}):")
+        for depth in curve:
+            print(f"  read-ahead {depth:3}: sort {walls[depth]:.3f} s, "
+                  f"tag reading {reads[depth]:.3f} s ({reads[curve[0]] / reads[depth]:.2f}x)",
+                  flush=True)
+
+
 def time_v(cmd, env):
     result = subprocess.run(["/usr/bin/time", "-v"] + cmd, check=True, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True)
@@ -190,13 +320,18 @@ def run_growth(args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
-    ap.add_argument("mode", choices=["ratio", "growth", "journal"])
+    ap.add_argument("mode", choices=["ratio", "growth", "journal", "slow"])
     ap.add_argument("--gen", required=True, help="path of gen_corpus.py")
     ap.add_argument("--floor", help="path of floor.c (ratio mode)")
     ap.add_argument("--cli", required=True, help="path of tunebrisk-cli")
     ap.add_argument("--files", type=int, default=20000)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--sizes", default="100000,1000000")
+    ap.add_argument("--slowfs", help="path of the slowfs program (slow mode)")
+    ap.add_argument("--delays", default="plain,0,200,1000",
+                    help="slow mode: microseconds per request, or plain")
+    ap.add_argument("--depths", default="1,16", help="slow mode: read-ahead depths")
+    ap.add_argument("--curve", default="", help="slow mode: depths for the curve")
     ap.add_argument("--work", default="sort-bench-work", help="work folder (one filesystem)")
     args = ap.parse_args()
     args.work = os.path.abspath(args.work)
@@ -207,6 +342,10 @@ def main():
         run_ratio(args)
     elif args.mode == "journal":
         run_journal(args)
+    elif args.mode == "slow":
+        if not args.floor or not args.slowfs:
+            ap.error("slow mode needs --floor and --slowfs")
+        run_slow(args)
     else:
         run_growth(args)
 

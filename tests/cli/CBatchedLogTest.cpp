@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -144,12 +143,9 @@ TEST(CBatchedLogTest, FailedWriteIsToldOnceAndEndsWriting) {
                 std::unique_lock lock(mutex);
                 ASSERT_TRUE(told.wait_for(lock, 5s, [&] { return failures > 0; }));
             }
-            // The handler is told before the flag is raised, on the timer's
-            // thread when batched: the flag may follow a moment later.
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (!log.Failed() && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(1ms);
-            }
+            // The handler is told before Failed() turns true; a Flush waits
+            // for the write that failed to be over.
+            log.Flush();
             EXPECT_TRUE(log.Failed());
             log.Add("third\n");
             log.Flush();

@@ -20,6 +20,12 @@ namespace {
 
 using sortrun::FakeRunPage;
 
+// A path as UTF-8 text, on every system and for every name.
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // An ID3v1-only file: 128 bytes at the end, "TAG" and fixed fields.
 std::string MakeId3v1Mp3(const std::string& title, const std::string& artist) {
     std::string tag = "TAG";
@@ -207,7 +213,7 @@ protected:
         }
         result.log = page.log;
         for (const auto& item : fs::recursive_directory_iterator(m_dir.Path())) {
-            result.tree[fs::relative(item.path(), m_dir.Path()).string()] =
+            result.tree[Utf8(fs::relative(item.path(), m_dir.Path()))] =
                 item.is_regular_file() ? ReadAll(item.path()) : "<folder>";
         }
         result.journal = JournalRecords();
@@ -231,17 +237,16 @@ protected:
             }
             const std::optional<RunJournal> journal = ReadRunJournal(item.path(), ec);
             if (!journal) {
-                records.push_back("unreadable journal " + item.path().filename().string());
+                records.push_back("unreadable journal " + Utf8(item.path().filename()));
                 continue;
             }
-            records.push_back("target " + fs::path(journal->target).string() + " ended " +
+            records.push_back("target " + Utf8(journal->target) + " ended " +
                               std::to_string(journal->ended));
             for (const JournalEntry& entry : journal->entries) {
                 records.push_back(std::to_string(entry.id) + " " +
                                   std::to_string(static_cast<int>(entry.action)) + " " +
                                   std::to_string(static_cast<int>(entry.state)) + " " +
-                                  fs::path(entry.path).string() + " " +
-                                  fs::path(entry.destination).string() + " " +
+                                  Utf8(entry.path) + " " + Utf8(entry.destination) + " " +
                                   std::to_string(entry.made));
             }
         }
@@ -330,6 +335,10 @@ struct DepthCase {
     const char* value;
     std::size_t depth;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << (c.value == nullptr ? "unset" : "\"" + std::string(c.value) + "\"");
+}
 
 class ReadAheadDepthTest : public ::testing::TestWithParam<DepthCase> {};
 
