@@ -144,11 +144,18 @@ bool CRunJournal::Write() {
 }
 
 void CRunJournal::Begin(std::string_view kind, Id id) {
-    m_line.assign(kind);
+    m_line.clear();
+    AddRecord(kind, id);
+    m_line.pop_back();
+}
+
+void CRunJournal::AddRecord(std::string_view kind, Id id) {
+    m_line += kind;
     m_line.push_back('\t');
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, id);
     m_line.append(digits, result.ptr);
+    m_line.push_back('\n');
 }
 
 std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
@@ -163,8 +170,17 @@ std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
     return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
-std::optional<CRunJournal::Id> CRunJournal::FolderIntent(platform::NativeView folder) {
-    return Intent("mkdir", folder);
+// The two records go in one append: neither is on disk without the other.
+std::optional<CRunJournal::Id> CRunJournal::FolderIntent(platform::NativeView folder, bool absent) {
+    const Id id = m_next++;
+    Begin("I", id);
+    m_line += "\tmkdir\t";
+    journal::AppendPath(m_line, folder);
+    m_line.push_back('\n');
+    if (absent) {
+        AddRecord("A", id);
+    }
+    return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
 std::optional<CRunJournal::Id> CRunJournal::RemoveIntent(platform::NativeView folder) {

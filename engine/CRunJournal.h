@@ -40,7 +40,10 @@ public:
     const std::filesystem::path& File() const { return m_path; }
     bool Failed() const { return m_failed; }
 
-    std::optional<Id> FolderIntent(platform::NativeView folder);
+    // absent says that nothing stood at the folder's path just before: it
+    // is written with the intent, so that a run killed right after making
+    // the folder still leaves the evidence that the folder is its own.
+    std::optional<Id> FolderIntent(platform::NativeView folder, bool absent = false);
     void FolderDone(Id id, bool made);
     std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination);
     void MoveDone(Id id, const std::optional<platform::FileStamp>& stamp);
@@ -60,6 +63,8 @@ private:
     std::optional<Id> Intent(std::string_view kind, platform::NativeView path);
     // Starts a record: its kind and the action's number.
     void Begin(std::string_view kind, Id id);
+    // Adds a whole record of one kind about an action to the record begun.
+    void AddRecord(std::string_view kind, Id id);
     bool Write();
 
     platform::CMappedAppendFile m_file;

@@ -134,10 +134,12 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
 }
 
 CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
-    // A folder the run was killed in making is the run's own only when the
-    // run had just made its parent: nothing could stand in that yet.
+    // A folder the run was killed in making is the run's own when nothing
+    // stood at its path just before (the journal says so), or when the run
+    // had just made its parent: nothing could stand in that yet.
     const bool ownUnconfirmed =
-        entry.state == ActionState::Intended && ParentMadeByRun(fs::path(entry.path).parent_path());
+        entry.state == ActionState::Intended &&
+        (entry.absentBefore || ParentMadeByRun(fs::path(entry.path).parent_path()));
     if (!ownUnconfirmed && (entry.state != ActionState::Done || !entry.made)) {
         return {};
     }

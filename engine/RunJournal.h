@@ -27,6 +27,9 @@ struct JournalEntry {
     platform::NativeText destination;          // a move's destination
     std::optional<platform::FileStamp> placed; // the file as the move put it in place
     bool made = false;                         // the run made this folder
+    // Nothing stood at the folder's path when the run set out to make it:
+    // the folder is the run's even when the run was killed before "made".
+    bool absentBefore = false;
     bool undoIntended = false;
     UndoResult undo = UndoResult::None;
 };
