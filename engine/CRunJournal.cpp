@@ -109,6 +109,7 @@ std::error_code CRunJournal::Create(const fs::path& folder, const RunJournalHead
     if (ec) {
         return ec;
     }
+    m_sync.Start();
     m_line = HeaderBytes(header, IsoTime(now));
     if (!Write()) {
         return std::make_error_code(std::errc::no_space_on_device);
@@ -128,6 +129,7 @@ std::error_code CRunJournal::Continue(RunJournal& run) {
         return ec ? ec : std::make_error_code(std::errc::invalid_argument);
     }
     run = std::move(*now);
+    m_sync.Start();
     m_next = 1;
     for (const JournalEntry& entry : run.entries) {
         m_next = std::max(m_next, entry.id + 1);
@@ -140,6 +142,7 @@ bool CRunJournal::Write() {
         m_failed = true;
         return false;
     }
+    m_sync.Recorded();
     return true;
 }
 
@@ -256,6 +259,7 @@ std::error_code CRunJournal::Finish() {
         m_line = kJournalClosed;
         Write();
     }
+    m_sync.Stop();
     const std::error_code ec = m_file.Close();
     if (ec) {
         return ec;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CJournalSync.h"
 #include "engine/RunJournal.h"
 #include "platform/CMappedAppendFile.h"
 #include "platform/FileStamp.h"
@@ -17,7 +18,8 @@
 // intent) and confirmed or refused after it, so that a run killed at any
 // moment leaves at most one action whose fate the journal does not tell.
 // Each record is a copy into a mapped file and so outlives the process at
-// once; Finish puts the journal on disk. An undo appends its own records to
+// once, and reaches the disk within a second or a thousand records
+// (CJournalSync); Finish puts the whole journal on disk. An undo appends its own records to
 // the journal of the run it takes back. The journal is locked for as long as
 // its writer has it open, which tells other runs that it is at work.
 //
@@ -68,6 +70,7 @@ private:
     bool Write();
 
     platform::CMappedAppendFile m_file;
+    CJournalSync m_sync{m_file}; // goes before the file does
     std::filesystem::path m_path;
     std::string m_line; // one record, reused
     Id m_next = 1;
