@@ -150,6 +150,29 @@ CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
     return {Step::Kind::RemoveFolder};
 }
 
+// A move across volumes cut off while it copied leaves a hidden private copy
+// beside its destination (or, for an undo's own move, beside the source).
+// The run is gone (its journal is held here), so no run holds the copy: it
+// goes at once, before any folder it would keep from being removed.
+void CUndoRun::RemoveAbandonedCopies() const {
+    std::set<platform::NativeText> folders;
+    for (const JournalEntry& entry : m_run.entries) {
+        if (entry.action == JournalAction::Move && entry.state == ActionState::Intended) {
+            folders.insert(fs::path(entry.destination).parent_path().native());
+        }
+        if (entry.action == JournalAction::Move && entry.undoIntended) {
+            folders.insert(fs::path(entry.path).parent_path().native());
+        }
+    }
+    for (const platform::NativeText& path : folders) {
+        platform::CFolder folder;
+        bool created = false;
+        if (!folder.Open(fs::path(path), false, created)) {
+            folder.RemoveAbandonedCopies();
+        }
+    }
+}
+
 bool CUndoRun::ParentMadeByRun(const fs::path& parent) const {
     return std::any_of(m_run.entries.begin(), m_run.entries.end(), [&](const JournalEntry& e) {
         return e.action == JournalAction::MakeFolder && e.state == ActionState::Done && e.made &&
@@ -266,6 +289,9 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
         return UndoOutcome::AlreadyUndone;
     }
     Say(L"开始撤销整理 " + QuotedPath(m_run.file.native()));
+    if (!dryRun) {
+        RemoveAbandonedCopies();
+    }
     for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {
         const JournalEntry& entry = *it;
         if (entry.undo != UndoResult::None && entry.undo != UndoResult::Stayed) {

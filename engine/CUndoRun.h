@@ -54,6 +54,7 @@ private:
     Step ExamineMadeFolder(const JournalEntry& entry) const;
     Step ExamineRemovedFolder(const JournalEntry& entry) const;
     bool ParentMadeByRun(const std::filesystem::path& parent) const;
+    void RemoveAbandonedCopies() const;
     UndoResult Carry(const JournalEntry& entry, const Step& step);
     void Say(const std::wstring& line);
     // A folder is there, or a dry run has said it would be made again.
