@@ -4,6 +4,7 @@
 #include "engine/CRunJournal.h"
 #include "platform/DuplicateFile.h"
 #include "platform/FileStamp.h"
+#include "platform/FileSystem.h"
 
 #include <utility>
 
@@ -51,8 +52,11 @@ std::error_code CJournalledTargetFileSystem::Opened(std::error_code ec, std::uin
     return {};
 }
 
+// Whether the folder is there yet is looked at once, for the folders that
+// the run may make where it did not make the parent: inside a folder the run
+// made, nothing can stand yet, and an undo knows that from the parent.
 std::error_code CJournalledTargetFileSystem::OpenTarget(const fs::path& target, Folder& folder) {
-    const auto id = m_journal.FolderIntent(target.native());
+    const auto id = m_journal.FolderIntent(target.native(), !platform::PathExists(target));
     if (!id) {
         return JournalFailed();
     }
@@ -64,7 +68,8 @@ std::error_code CJournalledTargetFileSystem::OpenChild(Folder parent,
                                                        const platform::NativeText& name,
                                                        Folder& child) {
     platform::NativeText path = Join(PathOf(parent), name);
-    const auto id = m_journal.FolderIntent(path);
+    const bool absent = !m_inner.WasMade(parent) && !platform::PathExists(fs::path(path));
+    const auto id = m_journal.FolderIntent(path, absent);
     if (!id) {
         return JournalFailed();
     }

@@ -1,7 +1,6 @@
 #include "engine/CRealTargetFileSystem.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -13,10 +12,6 @@ namespace {
 // one entered again costs a walk from its parent.
 constexpr std::size_t kMostOpenFolders = 4096;
 constexpr std::size_t kFewestOpenFolders = 16;
-
-// A copy that nobody holds and whose data has not changed for this long was
-// left by a run that was killed.
-constexpr std::chrono::minutes kStaleCopyAge(10);
 
 std::error_code FolderReplaced() {
     return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -35,7 +30,7 @@ CTargetFileSystem::Folder CRealTargetFileSystem::Add(Record record) {
     m_open.push_front(folder);
     m_records[folder].lastUse = m_open.begin();
     if (existed) {
-        m_records[folder].handle.RemoveStaleCopies(kStaleCopyAge);
+        m_records[folder].handle.RemoveAbandonedCopies();
     }
     CloseLeastRecentlyUsed();
     return folder;

@@ -109,6 +109,7 @@ std::error_code CRunJournal::Create(const fs::path& folder, const RunJournalHead
     if (ec) {
         return ec;
     }
+    m_sync.Start();
     m_line = HeaderBytes(header, IsoTime(now));
     if (!Write()) {
         return std::make_error_code(std::errc::no_space_on_device);
@@ -128,6 +129,7 @@ std::error_code CRunJournal::Continue(RunJournal& run) {
         return ec ? ec : std::make_error_code(std::errc::invalid_argument);
     }
     run = std::move(*now);
+    m_sync.Start();
     m_next = 1;
     for (const JournalEntry& entry : run.entries) {
         m_next = std::max(m_next, entry.id + 1);
@@ -140,15 +142,23 @@ bool CRunJournal::Write() {
         m_failed = true;
         return false;
     }
+    m_sync.Recorded();
     return true;
 }
 
 void CRunJournal::Begin(std::string_view kind, Id id) {
-    m_line.assign(kind);
+    m_line.clear();
+    AddRecord(kind, id);
+    m_line.pop_back();
+}
+
+void CRunJournal::AddRecord(std::string_view kind, Id id) {
+    m_line += kind;
     m_line.push_back('\t');
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, id);
     m_line.append(digits, result.ptr);
+    m_line.push_back('\n');
 }
 
 std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
@@ -163,8 +173,17 @@ std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
     return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
-std::optional<CRunJournal::Id> CRunJournal::FolderIntent(platform::NativeView folder) {
-    return Intent("mkdir", folder);
+// The two records go in one append: neither is on disk without the other.
+std::optional<CRunJournal::Id> CRunJournal::FolderIntent(platform::NativeView folder, bool absent) {
+    const Id id = m_next++;
+    Begin("I", id);
+    m_line += "\tmkdir\t";
+    journal::AppendPath(m_line, folder);
+    m_line.push_back('\n');
+    if (absent) {
+        AddRecord("A", id);
+    }
+    return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
 std::optional<CRunJournal::Id> CRunJournal::RemoveIntent(platform::NativeView folder) {
@@ -259,6 +278,7 @@ std::error_code CRunJournal::Finish() {
         m_line = kJournalClosed;
         Write();
     }
+    m_sync.Stop();
     const std::error_code ec = m_file.Close();
     if (ec) {
         return ec;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CJournalSync.h"
 #include "engine/RunJournal.h"
 #include "platform/CMappedAppendFile.h"
 #include "platform/FileStamp.h"
@@ -17,7 +18,8 @@
 // intent) and confirmed or refused after it, so that a run killed at any
 // moment leaves at most one action whose fate the journal does not tell.
 // Each record is a copy into a mapped file and so outlives the process at
-// once; Finish puts the journal on disk. An undo appends its own records to
+// once, and reaches the disk within a second or a thousand records
+// (CJournalSync); Finish puts the whole journal on disk. An undo appends its own records to
 // the journal of the run it takes back. The journal is locked for as long as
 // its writer has it open, which tells other runs that it is at work.
 //
@@ -40,7 +42,10 @@ public:
     const std::filesystem::path& File() const { return m_path; }
     bool Failed() const { return m_failed; }
 
-    std::optional<Id> FolderIntent(platform::NativeView folder);
+    // absent says that nothing stood at the folder's path just before: it
+    // is written with the intent, so that a run killed right after making
+    // the folder still leaves the evidence that the folder is its own.
+    std::optional<Id> FolderIntent(platform::NativeView folder, bool absent = false);
     void FolderDone(Id id, bool made);
     // A companion file's move (a cover, lyrics) is told from a song's.
     std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination,
@@ -67,9 +72,12 @@ private:
     std::optional<Id> Intent(std::string_view kind, platform::NativeView path);
     // Starts a record: its kind and the action's number.
     void Begin(std::string_view kind, Id id);
+    // Adds a whole record of one kind about an action to the record begun.
+    void AddRecord(std::string_view kind, Id id);
     bool Write();
 
     platform::CMappedAppendFile m_file;
+    CJournalSync m_sync{m_file}; // goes before the file does
     std::filesystem::path m_path;
     std::string m_line; // one record, reused
     Id m_next = 1;

@@ -142,10 +142,12 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
 }
 
 CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
-    // A folder the run was killed in making is the run's own only when the
-    // run had just made its parent: nothing could stand in that yet.
+    // A folder the run was killed in making is the run's own when nothing
+    // stood at its path just before (the journal says so), or when the run
+    // had just made its parent: nothing could stand in that yet.
     const bool ownUnconfirmed =
-        entry.state == ActionState::Intended && ParentMadeByRun(fs::path(entry.path).parent_path());
+        entry.state == ActionState::Intended &&
+        (entry.absentBefore || ParentMadeByRun(fs::path(entry.path).parent_path()));
     if (!ownUnconfirmed && (entry.state != ActionState::Done || !entry.made)) {
         return {};
     }
@@ -154,6 +156,29 @@ CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {
         return {};
     }
     return {Step::Kind::RemoveFolder};
+}
+
+// A move across volumes cut off while it copied leaves a hidden private copy
+// beside its destination (or, for an undo's own move, beside the source).
+// The run is gone (its journal is held here), so no run holds the copy: it
+// goes at once, before any folder it would keep from being removed.
+void CUndoRun::RemoveAbandonedCopies() const {
+    std::set<platform::NativeText> folders;
+    for (const JournalEntry& entry : m_run.entries) {
+        if (entry.action == JournalAction::Move && entry.state == ActionState::Intended) {
+            folders.insert(fs::path(entry.destination).parent_path().native());
+        }
+        if (entry.action == JournalAction::Move && entry.undoIntended) {
+            folders.insert(fs::path(entry.path).parent_path().native());
+        }
+    }
+    for (const platform::NativeText& path : folders) {
+        platform::CFolder folder;
+        bool created = false;
+        if (!folder.Open(fs::path(path), false, created)) {
+            folder.RemoveAbandonedCopies();
+        }
+    }
 }
 
 bool CUndoRun::ParentMadeByRun(const fs::path& parent) const {
@@ -303,6 +328,9 @@ UndoOutcome CUndoRun::Run(bool dryRun) {
     }
     Say(L"开始撤销整理 " + QuotedPath(m_run.file.native()));
     const auto total = static_cast<std::int32_t>(m_run.entries.size());
+    if (!dryRun) {
+        RemoveAbandonedCopies();
+    }
     for (auto it = m_run.entries.rbegin(); it != m_run.entries.rend(); ++it) {
         const JournalEntry& entry = *it;
         Report(static_cast<std::int32_t>(it - m_run.entries.rbegin()), total);

@@ -60,6 +60,7 @@ private:
     Step ExamineMadeFolder(const JournalEntry& entry) const;
     Step ExamineRemovedFolder(const JournalEntry& entry) const;
     bool ParentMadeByRun(const std::filesystem::path& parent) const;
+    void RemoveAbandonedCopies() const;
     UndoResult Carry(const JournalEntry& entry, const Step& step);
     void Say(const std::wstring& line);
     void Report(std::int32_t done, std::int32_t total) const;

@@ -44,7 +44,7 @@ public:
         if (kind == "I") {
             return TakeIntent(f);
         }
-        if (kind == "D" || kind == "F" || kind == "UI" || kind == "UD") {
+        if (kind == "D" || kind == "F" || kind == "A" || kind == "UI" || kind == "UD") {
             JournalEntry* entry = Find(f);
             return entry != nullptr && TakeFollowUp(kind, *entry, f);
         }
@@ -144,6 +144,8 @@ private:
                              const std::vector<std::string_view>& f) {
         if (kind == "F") {
             entry.state = ActionState::Failed;
+        } else if (kind == "A") {
+            entry.absentBefore = entry.action == JournalAction::MakeFolder;
         } else if (kind == "D") {
             entry.state = ActionState::Done;
             if (entry.action == JournalAction::MakeFolder) {

@@ -33,6 +33,9 @@ struct JournalEntry {
     std::optional<platform::FileStamp> before;
     std::string newDigest;
     std::string oldBytes;
+    // Nothing stood at the folder's path when the run set out to make it:
+    // the folder is the run's even when the run was killed before "made".
+    bool absentBefore = false;
     bool undoIntended = false;
     UndoResult undo = UndoResult::None;
 };

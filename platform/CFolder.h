@@ -4,7 +4,6 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -75,10 +74,15 @@ public:
                              FileStamp* placed = nullptr) const;
 
     // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
-    // across volumes that was killed: only regular files of that exact name
-    // pattern, whose data has not changed for at least minAge and that no
-    // move in progress holds locked. Returns how many were removed.
-    int RemoveStaleCopies(std::chrono::seconds minAge) const;
+    // across volumes whose run is gone: only regular files of that exact
+    // name pattern that no run holds. A run holds its copy locked
+    // (FileLock.h) from before its first byte to its rename into place, and
+    // the system lets the lock go when the run ends, so a copy nobody holds
+    // is abandoned and goes at once. On Windows, where the system's copy
+    // function makes the file and no lock can be on it from its first byte,
+    // a copy goes when nobody has it open and its data has not changed for
+    // ten minutes. Returns how many were removed.
+    int RemoveAbandonedCopies() const;
 
     // The handle for the system's calls: a descriptor on POSIX, a HANDLE on
     // Windows.

@@ -1,16 +1,15 @@
 #include "platform/CFolder.h"
 #include "platform/EntryInfoPosix.h"
 #include "platform/FileCopyPosix.h"
+#include "platform/FileLockPosix.h"
 #include "platform/RenameNoReplacePosix.h"
 #include "platform/UniqueFdPosix.h"
 
 #include <cerrno>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -43,21 +42,17 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// True when the copy is old enough and no move in progress holds it; it is
-// then removed while this process holds its lock.
-bool RemoveIfStale(int folder, const char* name, std::chrono::seconds minAge) {
+// True when no run holds the copy; it is then removed while this process
+// holds it. A run that makes a copy checks, once it holds its lock, that the
+// name is still its file, so a copy claimed here in the moment between its
+// creation and its lock is given up by its run, not lost to it.
+bool RemoveIfAbandoned(int folder, const char* name) {
     UniqueFd fd(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
-    // A copy in progress holds its lock, which is the real test; the age
-    // also spares the moment between a copy's creation and its lock.
-    const std::time_t now = std::time(nullptr);
-    if (now - info.st_mtim.tv_sec < minAge.count()) {
-        return false;
-    }
-    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!ClaimForReading(fd.Get())) {
         return false;
     }
     struct stat named {};
@@ -169,7 +164,7 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name,
     return std::make_error_code(std::errc::operation_not_supported);
 }
 
-int CFolder::RemoveStaleCopies(std::chrono::seconds minAge) const {
+int CFolder::RemoveAbandonedCopies() const {
     // A listing of its own, so the folder handle's position is not moved.
     const int listing = ::openat(static_cast<int>(m_handle), ".", kFolderFlags);
     if (listing < 0) {
@@ -183,7 +178,7 @@ int CFolder::RemoveStaleCopies(std::chrono::seconds minAge) const {
     int removed = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (IsPrivateCopyName(entry->d_name) &&
-            RemoveIfStale(static_cast<int>(m_handle), entry->d_name, minAge)) {
+            RemoveIfAbandoned(static_cast<int>(m_handle), entry->d_name)) {
             ++removed;
         }
     }

@@ -5,12 +5,17 @@
 #include "platform/Win32Handle.h"
 #include "platform/Win32Path.h"
 
+#include <chrono>
 #include <utility>
 #include <windows.h>
 #include <winternl.h>
 
 namespace platform {
 namespace {
+
+// A copy that nobody has open and whose data has not changed for this long
+// was left by a run that is gone.
+constexpr std::chrono::minutes kStaleCopyAge(10);
 
 // Enough to list the folder, make names in it and look at them. The folder
 // is shared for everything but deletion: while it is held, no program can
@@ -209,7 +214,7 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name,
     return copied;
 }
 
-int CFolder::RemoveStaleCopies(std::chrono::seconds minAge) const {
+int CFolder::RemoveAbandonedCopies() const {
     const std::optional<std::wstring> folder = PathOfHandle(AsHandle(m_handle));
     if (!folder) {
         return 0;
@@ -223,7 +228,7 @@ int CFolder::RemoveStaleCopies(std::chrono::seconds minAge) const {
     int removed = 0;
     do {
         if (IsPrivateCopyName(data.cFileName) &&
-            RemoveIfStale(AsHandle(m_handle), data.cFileName, minAge)) {
+            RemoveIfStale(AsHandle(m_handle), data.cFileName, kStaleCopyAge)) {
             ++removed;
         }
     } while (FindNextFileW(find, &data));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -44,6 +45,10 @@ public:
     // False when the file could not grow (a full disk, say); nothing of the
     // bytes is then written.
     bool Append(std::string_view bytes);
+    // Puts the bytes appended so far on disk (their data, and what the system
+    // needs to find them again), without cutting the file. The one call that
+    // may be made from another thread while Append goes on.
+    std::error_code SyncData();
     // Cuts the file to the bytes appended and waits until they are on disk.
     std::error_code Finish();
     // Finishes (when still open) and lets the file go.
@@ -56,6 +61,9 @@ private:
     bool Grow(std::uint64_t needed);
     void Unmap();
 
+    // Guards the view against SyncData where the system needs the view for
+    // it (Windows): Grow maps it anew.
+    std::mutex m_viewLock;
     std::intptr_t m_handle = -1;  // a descriptor on POSIX, a HANDLE on Windows
     std::intptr_t m_mapping = -1; // the mapping object on Windows
     char* m_view = nullptr;

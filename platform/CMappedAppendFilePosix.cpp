@@ -122,6 +122,18 @@ bool CMappedAppendFile::Grow(std::uint64_t needed) {
     return true;
 }
 
+// The descriptor alone is enough: the system writes the pages written
+// through the mapping as well, so the view is not touched here.
+std::error_code CMappedAppendFile::SyncData() {
+    if (!IsOpen()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    if (fdatasync(static_cast<int>(m_handle)) != 0) {
+        return LastError();
+    }
+    return {};
+}
+
 std::error_code CMappedAppendFile::Finish() {
     if (!IsOpen()) {
         return std::make_error_code(std::errc::bad_file_descriptor);

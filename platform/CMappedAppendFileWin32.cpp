@@ -96,6 +96,7 @@ void CMappedAppendFile::Unmap() {
 // mapped again, so a record never straddles two views.
 bool CMappedAppendFile::Grow(std::uint64_t needed) {
     const std::uint64_t size = (needed + kChunk - 1) / kChunk * kChunk;
+    const std::lock_guard lock(m_viewLock);
     Unmap();
     HANDLE mapping = CreateFileMappingW(AsHandle(m_handle), nullptr, PAGE_READWRITE,
                                         static_cast<DWORD>(size >> 32),
@@ -114,15 +115,36 @@ bool CMappedAppendFile::Grow(std::uint64_t needed) {
     return true;
 }
 
+// The pages written through the view reach the file only by a flush of the
+// view; the file's buffers are then put on disk.
+std::error_code CMappedAppendFile::SyncData() {
+    if (!IsOpen()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    {
+        const std::lock_guard lock(m_viewLock);
+        if (m_view != nullptr && !FlushViewOfFile(m_view, 0)) {
+            return LastWin32Error();
+        }
+    }
+    if (!FlushFileBuffers(AsHandle(m_handle))) {
+        return LastWin32Error();
+    }
+    return {};
+}
+
 std::error_code CMappedAppendFile::Finish() {
     if (!IsOpen()) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
     std::error_code ec;
-    if (m_view != nullptr && !FlushViewOfFile(m_view, 0)) {
-        ec = LastWin32Error();
+    {
+        const std::lock_guard lock(m_viewLock);
+        if (m_view != nullptr && !FlushViewOfFile(m_view, 0)) {
+            ec = LastWin32Error();
+        }
+        Unmap();
     }
-    Unmap();
     HANDLE file = AsHandle(m_handle);
     if (!SetLength(file, m_used) && !ec) {
         ec = LastWin32Error();

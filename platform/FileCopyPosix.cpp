@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -172,6 +171,30 @@ std::error_code FillCopy(int in, const struct stat& source, int out) {
         return std::make_error_code(std::errc::device_or_resource_busy);
     }
     return {};
+}
+
+// Makes the private copy and locks it before its first byte: the lock tells
+// any other run that cleans the folder that the copy is being made, and goes
+// with this process, however it ends. A run that cleans the folder may claim
+// the new file in the moment before the lock is taken and remove it; the
+// name is therefore checked, under the lock, to be still this file, and
+// another is made when it is not.
+int CreateLockedCopy(int folder, std::string& name) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        UniqueFd fd(CreatePrivateName(folder, kCopyPrefix, kCopySuffix, name));
+        if (!fd.IsOpen()) {
+            return -1;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (LockForWriting(fd.Get()) && fstat(fd.Get(), &opened) == 0 &&
+            fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(opened, named)) {
+            return fd.Release();
+        }
+    }
+    errno = EBUSY;
+    return -1;
 }
 
 // Puts the new name on disk before the old one goes; a failure here only
@@ -392,14 +415,11 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFo
         return std::make_error_code(std::errc::file_exists);
     }
     std::string copyName;
-    UniqueFd out(CreatePrivateName(toFolder, kCopyPrefix, kCopySuffix, copyName));
+    UniqueFd out(CreateLockedCopy(toFolder, copyName));
     if (!out.IsOpen()) {
         return LastError();
     }
     CopyGuard guard(toFolder, copyName);
-    // The lock tells a clean-up run of another instance that this copy is
-    // still being made.
-    flock(out.Get(), LOCK_EX | LOCK_NB);
     struct stat copy {};
     if (auto ec = FillCopy(in.Get(), source, out.Get())) {
         return ec;

@@ -1,6 +1,9 @@
+#include "platform/FileLockPosix.h"
+#include "platform/UniqueFdPosix.h"
 #include "tests/engine/SortRunFixture.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -43,6 +46,25 @@ TEST_F(SortRunTest, FailedPathListStopsTheRun) {
     EXPECT_EQ(m_page.questions, 0);
     EXPECT_TRUE(fs::exists(in / "a.mp3"));
     EXPECT_FALSE(fs::exists(m_target));
+}
+
+// A run killed while it copied a file across filesystems leaves a hidden
+// copy in the target. The next run into the target removes it at once, since
+// no run holds it any more, but never the copy of a run that is going on.
+TEST_F(SortRunTest, NextRunRemovesCopiesOfRunsThatAreGoneAtOnce) {
+    const fs::path in = MakeSmallTree();
+    const fs::path left = m_dir.WriteFile(m_target / "Band" / ".tunebrisk-gone01.part", "left");
+    const fs::path held = m_dir.WriteFile(m_target / ".tunebrisk-held01.part", "being copied");
+    const platform::UniqueFd liveRun(open(held.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(platform::LockForWriting(liveRun.Get()));
+    m_page.sources = {{in, true}};
+
+    Run();
+
+    EXPECT_EQ(m_outcome, SortOutcome::Finished);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(ReadAll(held), "being copied");
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
 }
 
 } // namespace

@@ -93,6 +93,71 @@ TEST_F(UndoTest, RunStillGoingOnIsRefused) {
     EXPECT_EQ(Snapshot({in, m_target}), before);
 }
 
+struct KilledAfterMakingFolder {
+    const char* name;
+    bool absentRecorded; // the journal says nothing stood there before
+    bool keepsAFile;     // something was put into the folder since
+    bool removed;
+};
+
+class FolderOfAKilledRun : public UndoTest,
+                           public ::testing::WithParamInterface<KilledAfterMakingFolder> {};
+
+// A run killed right after making its target folder, before it could write
+// that it made it. The folder is the run's when the journal says it was not
+// there before; the undo then removes it when it is empty. Without that
+// record (a journal of an earlier version), a folder whose parent the run
+// did not make may be the user's and stays.
+TEST_P(FolderOfAKilledRun, GoesWhenItWasAbsentBeforeAndIsEmpty) {
+    {
+        CRunJournal killed;
+        RunJournalHeader header;
+        header.target = m_target.native();
+        fs::create_directories(m_state.JournalFolder());
+        ASSERT_FALSE(killed.Create(m_state.JournalFolder(), header));
+        ASSERT_TRUE(killed.FolderIntent(m_target.native(), GetParam().absentRecorded));
+        fs::create_directory(m_target);
+    }
+    if (GetParam().keepsAFile) {
+        m_dir.WriteFile(m_target / "mine.txt", "mine");
+    }
+    EXPECT_EQ(Undo(), GetParam().keepsAFile && GetParam().absentRecorded ? UndoOutcome::Partial
+                                                                         : UndoOutcome::Complete);
+    EXPECT_EQ(fs::exists(m_target), !GetParam().removed);
+    if (GetParam().keepsAFile) {
+        EXPECT_EQ(ReadAll(m_target / "mine.txt"), "mine");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, FolderOfAKilledRun,
+    ::testing::Values(KilledAfterMakingFolder{"Absent", true, false, true},
+                      KilledAfterMakingFolder{"AbsentNotEmpty", true, true, false},
+                      KilledAfterMakingFolder{"EarlierVersion", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed while it copied a file into a folder it made: the hidden
+// copy is no run's any more and goes, and with it the folder.
+TEST_F(UndoTest, CopyOfARunKilledWhileCopyingGoesWithItsFolder) {
+    const fs::path source = m_dir.WriteFile("in/a.mp3", "the song");
+    {
+        CRunJournal killed;
+        RunJournalHeader header;
+        header.target = m_target.native();
+        fs::create_directories(m_state.JournalFolder());
+        ASSERT_FALSE(killed.Create(m_state.JournalFolder(), header));
+        const auto made = killed.FolderIntent(m_target.native(), true);
+        ASSERT_TRUE(made);
+        fs::create_directory(m_target);
+        killed.FolderDone(*made, true);
+        ASSERT_TRUE(killed.MoveIntent(source.native(), (m_target / "a.mp3").native()));
+        m_dir.WriteFile(m_target / ".tunebrisk-cut001.part", "the s");
+    }
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_EQ(ReadAll(source), "the song");
+}
+
 TEST_F(UndoTest, RunAcrossVolumesComesBackWhole) {
     const std::optional<fs::path> volume = SecondVolume();
     if (!volume) {

@@ -6,6 +6,7 @@
 #include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -138,6 +139,34 @@ TEST(CRunJournal, RecordsReadBackAsWritten) {
     EXPECT_TRUE(IsJournalClosed(journal.File()));
 }
 
+// That a folder was not there before the run made it is a record of its
+// own, which a journal of an earlier version does not have: such a journal
+// reads as before, and a reader of that version passes the record over.
+TEST(CRunJournal, FolderAbsentBeforeIsReadBackAndOlderJournalsStillRead) {
+    TempDir dir;
+    CRunJournal journal;
+    ASSERT_FALSE(journal.Create(dir.Path(), {}));
+    const auto absent = journal.FolderIntent(Native("/t"), true);
+    const auto there = journal.FolderIntent(Native("/t/a"), false);
+    ASSERT_TRUE(absent && there);
+    ASSERT_FALSE(journal.Finish());
+    std::error_code ec;
+    const auto run = ReadRunJournal(journal.File(), ec);
+    ASSERT_TRUE(run) << ec.message();
+    ASSERT_EQ(run->entries.size(), 2u);
+    EXPECT_TRUE(run->entries[0].absentBefore);
+    EXPECT_EQ(run->entries[0].state, ActionState::Intended);
+    EXPECT_FALSE(run->entries[1].absentBefore);
+
+    const auto older =
+        ParseRunJournal(std::string(kJournalMagic) + "I\t1\tmkdir\t/t\nD\t1\tmade\nend\n");
+    ASSERT_TRUE(older);
+    ASSERT_EQ(older->entries.size(), 1u);
+    EXPECT_FALSE(older->entries[0].absentBefore);
+    EXPECT_TRUE(older->entries[0].made);
+    EXPECT_TRUE(older->ended);
+}
+
 TEST(CRunJournal, TwoRunsInOneSecondGetTwoNames) {
     TempDir dir;
     CRunJournal first;
@@ -163,6 +192,30 @@ TEST_F(UndoTest, SortWritesItsJournalBeforeItEnds) {
     EXPECT_EQ(run.sources[0].path, in.native());
     EXPECT_EQ(run.MovedCount(), 5);
     EXPECT_EQ(run.usedLength, fs::file_size(Journals().front())) << "cut to its records";
+}
+
+// Whether a folder was there is looked at for the folders whose parent the
+// run did not make: the target and the first level inside a target that
+// existed; below a folder the run made, nothing can stand yet.
+TEST_F(UndoTest, JournalTellsWhichFoldersWereAbsentBefore) {
+    const fs::path in = MakeMixedTree(m_dir.Path());
+    fs::create_directories(m_target / "Band");
+    m_page.sources = {{in, true}};
+    RunWith(L"Artist|Album", false);
+    const RunJournal run = LastRun();
+    const auto absent = [&run](const fs::path& folder) -> std::optional<bool> {
+        for (const JournalEntry& entry : run.entries) {
+            if (entry.action == JournalAction::MakeFolder && entry.path == folder.native()) {
+                return entry.absentBefore;
+            }
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(absent(m_target), false);
+    EXPECT_EQ(absent(m_target / "Band"), false);
+    EXPECT_EQ(absent(m_target / "Solo"), true);
+    EXPECT_EQ(absent(m_target / "Band" / "First"), true);
+    EXPECT_EQ(absent(m_target / "Solo" / "Alone"), false) << "its parent was made by the run";
 }
 
 TEST_F(UndoTest, OptingOutKeepsNoJournal) {

@@ -1,5 +1,6 @@
 #include "platform/CFolder.h"
 #include "platform/CReadOnlyFile.h"
+#include "platform/FileLockPosix.h"
 #include "platform/UniqueFdPosix.h"
 #include "tests/support/TempDir.h"
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -153,9 +153,9 @@ TEST_F(CFolderTest, InspectDoesNotFollowALink) {
     EXPECT_FALSE(folder.Inspect("gone.mp3"));
 }
 
-// Only our own copies that nobody is writing are removed; everything else of
-// a similar look stays.
-TEST_F(CFolderTest, RemoveStaleCopiesTakesOnlyAbandonedCopiesOfOurs) {
+// Only our own copies that no run holds are removed, at once however fresh
+// they are; everything else of a similar look stays.
+TEST_F(CFolderTest, RemoveAbandonedCopiesTakesOnlyCopiesNoRunHolds) {
     const fs::path target = dir.MakeFolder("target");
     dir.WriteFile("target/.tunebrisk-abC123.part", "stale");
     dir.WriteFile("target/.tunebrisk-zzzzzz.part", "stale too");
@@ -173,13 +173,11 @@ TEST_F(CFolderTest, RemoveStaleCopiesTakesOnlyAbandonedCopiesOfOurs) {
     dir.MakeFolder("target/.tunebrisk-fold3r.part");
     fs::create_symlink(dir / "song.mp3", target / ".tunebrisk-link12.part");
     const fs::path locked = dir.WriteFile("target/.tunebrisk-lock12.part", "being written");
-    const int lockFd = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+    const platform::UniqueFd run(open(locked.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(platform::LockForWriting(run.Get()));
 
     const CFolder folder = OpenFolder(target);
-    EXPECT_EQ(folder.RemoveStaleCopies(std::chrono::hours(1)), 0) << "too young";
-    EXPECT_EQ(folder.RemoveStaleCopies(std::chrono::seconds(0)), 2);
-    close(lockFd);
+    EXPECT_EQ(folder.RemoveAbandonedCopies(), 2);
 
     EXPECT_FALSE(fs::exists(target / ".tunebrisk-abC123.part"));
     EXPECT_FALSE(fs::exists(target / ".tunebrisk-zzzzzz.part"));

@@ -127,7 +127,7 @@ TEST(CFolderWin32, RemovesOnlyOldPrivateCopiesNoMoveHolds) {
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     CFolder folder = OpenFolder(dir.Path());
 
-    EXPECT_EQ(folder.RemoveStaleCopies(std::chrono::minutes(10)), 1);
+    EXPECT_EQ(folder.RemoveAbandonedCopies(), 1);
     CloseHandle(holder);
 
     EXPECT_FALSE(fs::exists(dir / ".tunebrisk-abc123.part"));

@@ -3,10 +3,13 @@
 #include "platform/FileLock.h"
 #include "tests/support/TempDir.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -126,6 +129,53 @@ TEST(MappedAppendFile, IsLockedForAsLongAsItIsOpen) {
     EXPECT_TRUE(platform::IsFileLocked(path));
     ASSERT_FALSE(second.Close());
     EXPECT_EQ(ReadAll(path), "first\n");
+}
+
+// A journal's records are put on disk by another thread while its run goes
+// on appending, across the file's growths: nothing may be lost or torn. The
+// appender waits for a sync at every thousandth record, so that syncs fall
+// between appends all along.
+TEST(MappedAppendFile, SyncDataFromAnotherThreadWhileAppending) {
+    TempDir dir;
+    const fs::path path = dir / "journal";
+    const std::string expected = Records(30000);
+    CMappedAppendFile file;
+    ASSERT_FALSE(file.Create(path));
+    std::atomic<bool> done{false};
+    std::atomic<int> syncs{0};
+    int failures = 0;
+    std::thread syncer([&] {
+        while (!done.load()) {
+            failures += file.SyncData() ? 1 : 0;
+            ++syncs;
+        }
+    });
+    const auto syncedSince = [&syncs](int count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (syncs.load() <= count && std::chrono::steady_clock::now() < end) {
+            std::this_thread::yield();
+        }
+        return syncs.load() > count;
+    };
+    bool interleaved = true;
+    int records = 0;
+    for (std::size_t start = 0; start < expected.size(); ++records) {
+        if (records % 1000 == 0) {
+            interleaved = syncedSince(syncs.load()) && interleaved;
+        }
+        const std::size_t end = expected.find('\n', start) + 1;
+        if (!file.Append(std::string_view(expected).substr(start, end - start))) {
+            break;
+        }
+        start = end;
+    }
+    done = true;
+    syncer.join();
+    EXPECT_TRUE(interleaved) << "no sync came within 10 s";
+    EXPECT_EQ(failures, 0);
+    ASSERT_FALSE(file.Close());
+    EXPECT_TRUE(ReadAll(path) == expected);
+    EXPECT_TRUE(file.SyncData()) << "closed";
 }
 
 TEST(MappedAppendFile, GoingAwayFinishesTheFile) {

@@ -1,3 +1,4 @@
+#include "platform/CFolder.h"
 #include "platform/FileLockPosix.h"
 #include "platform/FileSystem.h"
 #include "platform/RenameNoReplacePosix.h"
@@ -274,6 +275,30 @@ TEST_F(CrossFilesystemMove, ASourceAnotherRunHoldsIsLeftAlone) {
 
     EXPECT_EQ(ReadAll(from), "being moved");
     EXPECT_TRUE(fs::is_empty(disk->Path()));
+}
+
+// A run that cleans the destination folder while a copy is being made there
+// (a second run entering the folder) never removes that copy: its run holds
+// it from its first byte.
+TEST_F(CrossFilesystemMove, ACopyBeingMadeIsNeverCleanedAway) {
+    const fs::path from = shm->WriteFile("a.mp3", "being copied");
+    const fs::path to = *disk / "a.mp3";
+    int removed = -1;
+    std::vector<std::string> during;
+    OnNextFileSync([&] {
+        bool created = false;
+        platform::CFolder folder;
+        ASSERT_FALSE(folder.Open(disk->Path(), false, created));
+        removed = folder.RemoveAbandonedCopies();
+        during = Leftovers(disk->Path());
+    });
+
+    EXPECT_FALSE(MoveFileNoReplace(from, to));
+
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(during.size(), 1u) << "the copy under its hidden name";
+    EXPECT_EQ(ReadAll(to), "being copied");
+    EXPECT_FALSE(fs::exists(from));
 }
 
 TEST_F(CrossFilesystemMove, RefusesASourceThatIsNoRegularFile) {

@@ -11,11 +11,23 @@ namespace {
 
 std::mutex g_mutex;
 std::function<void()> g_onFolderSync;
+std::function<void()> g_onFileSync;
 std::atomic<int> g_dataSyncs{0};
 
-bool IsFolder(int fd) {
+// The action waiting for a sync of what fd is, taken so that it runs once.
+std::function<void()> TakeAction(int fd) {
     struct stat info {};
-    return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (fstat(fd, &info) != 0) {
+        return nullptr;
+    }
+    const std::lock_guard lock(g_mutex);
+    if (S_ISDIR(info.st_mode)) {
+        return std::exchange(g_onFolderSync, nullptr);
+    }
+    if (S_ISREG(info.st_mode)) {
+        return std::exchange(g_onFileSync, nullptr);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -25,6 +37,11 @@ void OnNextFolderSync(std::function<void()> action) {
     g_onFolderSync = std::move(action);
 }
 
+void OnNextFileSync(std::function<void()> action) {
+    const std::lock_guard lock(g_mutex);
+    g_onFileSync = std::move(action);
+}
+
 int DataSyncCount() {
     return g_dataSyncs.load();
 }
@@ -32,11 +49,7 @@ int DataSyncCount() {
 // The system calls themselves, so that nothing else of the C library's is
 // in between.
 extern "C" int fsync(int fd) {
-    std::function<void()> action;
-    if (IsFolder(fd)) {
-        const std::lock_guard lock(g_mutex);
-        action = std::exchange(g_onFolderSync, nullptr);
-    }
+    const std::function<void()> action = TakeAction(fd);
     if (action) {
         action();
     }

@@ -14,5 +14,10 @@
 // the file at both places.
 void OnNextFolderSync(std::function<void()> action);
 
+// The same for the next time a regular file is put on disk (fsync of a
+// file): a move across filesystems does this while its private copy is
+// still under its hidden name, before the copy is renamed into place.
+void OnNextFileSync(std::function<void()> action);
+
 // How many times fdatasync has been called in this process so far.
 int DataSyncCount();
