@@ -66,9 +66,10 @@ TEST_F(UndoTest, DryRunChangesNothingAndWritesNothing) {
 }
 
 TEST_F(UndoTest, RunAcrossVolumesComesBackWhole) {
-    const std::optional<fs::path> volume = SecondVolume();
+    std::string whyNot;
+    const std::optional<fs::path> volume = SecondVolume(whyNot);
     if (!volume) {
-        GTEST_SKIP() << "no second filesystem";
+        GTEST_SKIP() << whyNot;
     }
     TempDir other(*volume);
     const fs::path in = MakeMixedTree(other.Path());
@@ -112,8 +113,7 @@ TEST_F(UndoTest, FilesTheUserChangedOrMovedStay) {
     fs::remove(in / "cd1" / "deep" / "c.mp3");
     EXPECT_EQ(Undo(), UndoOutcome::Partial);
     EXPECT_EQ(m_filesBack, 1);
-    EXPECT_EQ(ReadAll(in / "cd1" / "deep" / "c.mp3"),
-              MakeTaggedMp3("Three", "Solo", "Alone"));
+    EXPECT_EQ(ReadAll(in / "cd1" / "deep" / "c.mp3"), MakeTaggedMp3("Three", "Solo", "Alone"));
     EXPECT_TRUE(fs::exists(changed)) << "a changed file never goes back";
 }
 
