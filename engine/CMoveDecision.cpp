@@ -88,11 +88,27 @@ std::error_code OutsideTarget() {
     return std::make_error_code(std::errc::invalid_argument);
 }
 
+std::error_code TooLong() {
+    return std::make_error_code(std::errc::filename_too_long);
+}
+
+// What a relative target is taken from, so that the full path of every place
+// below it is known; nothing for a target given in full.
+platform::NativeText AbsoluteBase(const fs::path& target) {
+    if (target.is_absolute()) {
+        return {};
+    }
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    return ec ? platform::NativeText() : current.native();
+}
+
 } // namespace
 
 CMoveDecision::CMoveDecision(CTargetFileSystem& fileSystem, fs::path target)
     : m_fileSystem(fileSystem), m_target(std::move(target)),
-      m_otherFolder(m_target / platform::WideToPath(std::wstring(kOtherFolderName))) {}
+      m_otherFolder(m_target / platform::WideToPath(std::wstring(kOtherFolderName))),
+      m_absoluteBase(AbsoluteBase(m_target)) {}
 
 void CMoveDecision::Prepare() {
     m_targetResult.error = m_fileSystem.OpenTarget(m_target, m_targetResult.folder);
@@ -170,6 +186,14 @@ bool CMoveDecision::FolderOf(const platform::NativeText& shownFolder,
     return !result.error;
 }
 
+// A file put where no program can open it by its path would be as good as
+// lost, however well the walk from folder to folder got it there.
+bool CMoveDecision::FitsPathLimit(NativeView folder, NativeView name) const {
+    const platform::NativeText full =
+        m_absoluteBase.empty() ? Join(folder, name) : Join(Join(m_absoluteBase, folder), name);
+    return platform::FitsPathLimit(full);
+}
+
 std::error_code CMoveDecision::Place(const platform::NativeText& source,
                                      CTargetFileSystem::Folder folder,
                                      const platform::NativeText& name, bool& alreadyThere) {
@@ -201,6 +225,8 @@ MoveOutcome CMoveDecision::Decide(const TrackEntry& entry) {
     const platform::NativeText newName = platform::WideToNative(entry.newFileName);
     if (!IsPlainName(newName)) {
         outcome.plannedReason = OutsideTarget();
+    } else if (!FitsPathLimit(entry.destinationFolder, newName)) {
+        outcome.plannedReason = TooLong();
     } else {
         const FolderResult& planned = EnsureFolder(entry.destinationFolder);
         outcome.plannedReason = planned.error;
@@ -216,6 +242,9 @@ MoveOutcome CMoveDecision::Decide(const TrackEntry& entry) {
     }
     outcome.fallbackReason = m_otherResult.error;
     const platform::NativeText presentName(FileNameOf(source));
+    if (!outcome.fallbackReason && !FitsPathLimit(m_otherFolder.native(), presentName)) {
+        outcome.fallbackReason = TooLong();
+    }
     if (!outcome.fallbackReason) {
         outcome.fallbackReason =
             Place(source, m_otherResult.folder, presentName, outcome.alreadyThere);

@@ -42,6 +42,9 @@ private:
     bool SplitBelowTarget(const platform::NativeText& folder,
                           std::vector<platform::NativeText>& parts) const;
     const FolderResult& EnsureFolder(const platform::NativeText& folder);
+    // Whether the file's full path at name inside folder stays within the
+    // system's limit.
+    bool FitsPathLimit(platform::NativeView folder, platform::NativeView name) const;
     // Puts the file at name inside folder: moved, found there already, or an
     // error that says why not.
     std::error_code Place(const platform::NativeText& source, CTargetFileSystem::Folder folder,
@@ -50,6 +53,8 @@ private:
     CTargetFileSystem& m_fileSystem;
     std::filesystem::path m_target;
     std::filesystem::path m_otherFolder;
+    // The current folder when the target is relative to it, else empty.
+    platform::NativeText m_absoluteBase;
     FolderResult m_targetResult;
     FolderResult m_otherResult;
     // Every folder found, made or refused in this run, by its full path and

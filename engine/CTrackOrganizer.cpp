@@ -152,6 +152,20 @@ void CTrackOrganizer::SetTargetFolder(const std::filesystem::path& folder) {
     }
 }
 
+// A root keeps its own separator; any other target loses those at its end, so
+// that log lines show one separator before the first level.
+std::filesystem::path CTrackOrganizer::TrimTarget(const std::filesystem::path& target) {
+    std::filesystem::path base = target;
+    while (!base.has_filename() && base.has_relative_path()) {
+        base = base.parent_path();
+    }
+    // A root typed with separators to spare ("D:\\\\") is the root itself.
+    if (!base.has_relative_path() && base.has_root_path()) {
+        base = base.root_path();
+    }
+    return base;
+}
+
 void CTrackOrganizer::SetTagOrder(bool id3v2First) {
     m_id3v2First = id3v2First;
 }

@@ -293,17 +293,3 @@ platform::NativeText CTrackOrganizer::MakeFolderText(const TagFields& fields) co
 fs::path CTrackOrganizer::MakeFolderPath(const TagFields& fields) const {
     return fs::path(MakeFolderText(fields));
 }
-
-// A root keeps its own separator; any other target loses those at its end, so
-// that log lines show one separator before the first level.
-fs::path CTrackOrganizer::TrimTarget(const fs::path& target) {
-    fs::path base = target;
-    while (!base.has_filename() && base.has_relative_path()) {
-        base = base.parent_path();
-    }
-    // A root typed with separators to spare ("D:\\\\") is the root itself.
-    if (!base.has_relative_path() && base.has_root_path()) {
-        base = base.root_path();
-    }
-    return base;
-}

@@ -23,4 +23,9 @@ NativeText WideToNative(std::wstring_view text);
 // path list file, without making the wide text first.
 void AppendNativeAsUtf16(std::u16string& out, NativeView native);
 
+// False when no program could open a file by this full path: on POSIX a path
+// that with its ending NUL would not fit in PATH_MAX bytes. Windows reaches
+// longer paths through their "\\?\" form, so there every path fits.
+bool FitsPathLimit(NativeView fullPath);
+
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
 
+#include <climits>
+
 namespace platform {
 
 // A POSIX path is a byte string; the codec's byte escapes let names that are
@@ -23,6 +25,10 @@ NativeText WideToNative(std::wstring_view text) {
 
 void AppendNativeAsUtf16(std::u16string& out, NativeView native) {
     AppendUtf8AsUtf16(out, native);
+}
+
+bool FitsPathLimit(NativeView fullPath) {
+    return fullPath.size() < PATH_MAX;
 }
 
 } // namespace platform

@@ -26,4 +26,8 @@ void AppendNativeAsUtf16(std::u16string& out, NativeView native) {
     }
 }
 
+bool FitsPathLimit(NativeView) {
+    return true;
+}
+
 } // namespace platform

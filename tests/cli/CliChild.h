@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,10 @@
 // never a terminal), standard error into a file and standard output readable
 // through a pipe, or sent to a given file. Arguments are UTF-8. The POSIX and
 // Windows ways of starting it are sibling files.
+//
+// Every wait on the child, for its output or its end, has one deadline,
+// counted from its start: a child still running then is a failure of the
+// test, and is killed so that the test ends.
 class CliChild {
 public:
     CliChild(const std::vector<std::string>& args, const std::filesystem::path& errFile,
@@ -18,6 +23,9 @@ public:
     CliChild& operator=(const CliChild&) = delete;
 
     bool Started() const { return m_process != -1; }
+
+    // Long enough for the slowest run of the tests on a loaded machine.
+    static constexpr std::chrono::seconds kDeadline{300};
 
     // Reads more output; false at its end.
     bool ReadSome(std::string& into);
@@ -50,6 +58,10 @@ public:
     int Wait();
 
 private:
+    // Records the failure and kills the child.
+    void Overdue();
+
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::now() + kDeadline;
     std::intptr_t m_process = -1; // a process id on POSIX, a HANDLE on Windows
     std::intptr_t m_out = -1;     // a descriptor on POSIX, a HANDLE on Windows
 };

@@ -1,9 +1,15 @@
 #include "tests/cli/CliChild.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -49,7 +55,29 @@ CliChild::~CliChild() {
     }
 }
 
+namespace {
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+        left.count(), 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 bool CliChild::ReadSome(std::string& into) {
+    if (m_out < 0) {
+        return false;
+    }
+    pollfd ready{static_cast<int>(m_out), POLLIN, 0};
+    int found = 0;
+    while ((found = poll(&ready, 1, MillisecondsUntil(m_deadline))) < 0 && errno == EINTR) {
+    }
+    if (found == 0) {
+        Overdue();
+        return false;
+    }
     char buffer[4096];
     const ssize_t n = read(static_cast<int>(m_out), buffer, sizeof buffer);
     if (n <= 0) {
@@ -71,11 +99,34 @@ void CliChild::Signal(int signal) {
 }
 
 int CliChild::Wait() {
-    int status = 0;
+    if (!Started()) {
+        return -1;
+    }
     const auto pid = static_cast<pid_t>(m_process);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < m_deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (done == 0) {
+        Overdue();
+        done = waitpid(pid, &status, 0);
+    }
     m_process = -1;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    if (done != pid || !WIFEXITED(status)) {
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+void CliChild::Overdue() {
+    ADD_FAILURE() << "the child was still running "
+                  << std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count()
+                  << " s after its start; killed";
+    if (Started()) {
+        kill(static_cast<pid_t>(m_process), SIGKILL);
+    }
+    // Its output ends with it, so nothing more is waited for there.
+    m_deadline = std::chrono::steady_clock::time_point::max();
 }

@@ -1,6 +1,9 @@
 #include "platform/TextCodec.h"
 #include "tests/cli/CliChild.h"
 
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <thread>
 #include <windows.h>
 
 namespace {
@@ -90,9 +93,32 @@ CliChild::~CliChild() {
     }
 }
 
+namespace {
+
+DWORD MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    // INFINITE itself is the largest value; a wait that long would have no end.
+    return static_cast<DWORD>(
+        std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
+}
+
+} // namespace
+
 bool CliChild::ReadSome(std::string& into) {
     if (m_out == -1) {
         return false;
+    }
+    // An anonymous pipe cannot be waited on with a timeout, so it is looked
+    // into until something is there, it ends, or the time is up.
+    DWORD available = 0;
+    while (PeekNamedPipe(AsHandle(m_out), nullptr, 0, nullptr, &available, nullptr) &&
+           available == 0) {
+        if (std::chrono::steady_clock::now() >= m_deadline) {
+            Overdue();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     char buffer[4096];
     DWORD got = 0;
@@ -119,10 +145,24 @@ int CliChild::Wait() {
         return -1;
     }
     HANDLE process = AsHandle(m_process);
+    if (WaitForSingleObject(process, MillisecondsUntil(m_deadline)) == WAIT_TIMEOUT) {
+        Overdue();
+        WaitForSingleObject(process, INFINITE);
+    }
     m_process = -1;
     DWORD code = 0;
-    const bool exited = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
-                        GetExitCodeProcess(process, &code);
+    const bool exited = GetExitCodeProcess(process, &code);
     CloseHandle(process);
     return exited ? static_cast<int>(code) : -1;
+}
+
+void CliChild::Overdue() {
+    ADD_FAILURE() << "the child was still running "
+                  << std::chrono::duration_cast<std::chrono::seconds>(kDeadline).count()
+                  << " s after its start; killed";
+    if (Started()) {
+        TerminateProcess(AsHandle(m_process), 137);
+    }
+    // Its output ends with it, so nothing more is waited for there.
+    m_deadline = std::chrono::steady_clock::time_point::max();
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,6 +37,35 @@ dev_t DeviceOf(const fs::path& path) {
     return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
 }
 
+// How many bytes a new pipe holds before its writer has to wait.
+std::size_t PipeCapacity() {
+    std::size_t capacity = 1 << 20; // more than any system gives by default
+#ifdef F_GETPIPE_SZ
+    int fds[2];
+    if (pipe(fds) == 0) {
+        const int size = fcntl(fds[0], F_GETPIPE_SZ);
+        if (size > 0) {
+            capacity = static_cast<std::size_t>(size);
+        }
+        close(fds[0]);
+        close(fds[1]);
+    }
+#endif
+    return capacity;
+}
+
+// A folder of long names, so that each song's log line is long.
+fs::path LongFolder(const fs::path& base) {
+    return base / std::string(200, 'l') / std::string(200, 'm');
+}
+
+// Enough songs in the folder that the log lines of their moves, each longer
+// than the folder's path, fill the pipe twice over: a run whose reader takes
+// no more than its first lines cannot have ended, whatever the machine's load.
+int SongsToOutgrowThePipe(const fs::path& folder) {
+    return static_cast<int>(2 * PipeCapacity() / folder.native().size()) + 20;
+}
+
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override { m_tmpDirEnv.SetPath(m_tmp.Path()); }
@@ -52,9 +83,14 @@ protected:
             const std::string title = "T" + std::to_string(i);
             const std::string artist = "A" + std::to_string(i % 10);
             const fs::path source = folder / ("f" + std::to_string(i) + ".mp3");
-            std::ofstream(source, std::ios::binary)
-                << MakeTaggedMp3(title, artist, "", std::string(size, 'a') + std::to_string(i));
-            m_contents[source] = ReadAll(source);
+            const std::string content =
+                MakeTaggedMp3(title, artist, "", std::string(size, 'a') + std::to_string(i));
+            std::ofstream out(source, std::ios::binary);
+            out << content;
+            out.close();
+            // Tens of megabytes go to /dev/shm, which may be small.
+            EXPECT_TRUE(out.good()) << "cannot write " << source;
+            m_contents[source] = content;
             planned[source] = m_target / artist / (artist + " - " + title + ".mp3");
         }
         return planned;
@@ -220,25 +256,30 @@ TEST_F(ConsoleTest, LogThatCannotBeWrittenExitsOneAndMovesNothing) {
 
 // `sort ... | head -1`: the reader goes away after the first line. The run
 // is not killed halfway; it stops after the file it is moving, cleans up and
-// exits 1.
+// exits 1. Its log does not fit in the pipe, so it is still running when the
+// reader goes.
 TEST_F(ConsoleTest, ReaderThatGoesAwayStopsTheRunCleanly) {
-    const auto planned = MakeSongs(m_dir / "in", 300, 10);
-    CliChild child({"sort", "--target", m_target.string(), (m_dir / "in").string()},
-                   m_tmp / "stderr.txt");
+    const fs::path in = LongFolder(m_dir / "in");
+    const int count = SongsToOutgrowThePipe(in);
+    const auto planned = MakeSongs(in, count, 10);
+    ASSERT_FALSE(HasFailure());
+    CliChild child({"sort", "--target", m_target.string(), in.string()}, m_tmp / "stderr.txt");
     ASSERT_TRUE(child.Started());
     std::string out;
     ASSERT_TRUE(child.ReadUntil(out, "\n"));
     child.CloseOutput();
     EXPECT_EQ(child.Wait(), 1) << "killed by SIGPIPE, or finished without noticing";
     EXPECT_NE(ReadAll(m_tmp / "stderr.txt").find("cannot write the log"), std::string::npos);
-    CheckEveryFileAccountedFor(planned);
+    EXPECT_LT(CheckEveryFileAccountedFor(planned), count) << "the run did not stop";
 }
 
 // SIGTERM and SIGINT stop the run between two files: the process exits on
 // its own with code 1 after its last line, every file is whole at its source
 // or its destination, and no private copy or path list file is left. The
 // sources lie on another filesystem where one exists, so that each move is a
-// copy that a signal could cut in two.
+// copy that a signal could cut in two. Nothing more of the log is read until
+// the signal is sent, and the log does not fit in the pipe, so the moves are
+// still going when it comes.
 class StopSignalTest : public ConsoleTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StopSignalTest, StopsBetweenTwoFilesAndCleansUp) {
@@ -246,8 +287,10 @@ TEST_P(StopSignalTest, StopsBetweenTwoFilesAndCleansUp) {
     if (fs::is_directory("/dev/shm") && DeviceOf("/dev/shm") != DeviceOf(m_dir.Path())) {
         shm.emplace("/dev/shm");
     }
-    const fs::path in = shm ? shm->Path() / "in" : m_dir / "in";
-    const auto planned = MakeSongs(in, 400, 200000);
+    const fs::path in = LongFolder(shm ? shm->Path() : m_dir.Path());
+    const int count = SongsToOutgrowThePipe(in);
+    const auto planned = MakeSongs(in, count, 20000);
+    ASSERT_FALSE(HasFailure());
     CliChild child({"sort", "--target", m_target.string(), in.string()}, m_tmp / "stderr.txt");
     ASSERT_TRUE(child.Started());
     std::string out;
@@ -257,7 +300,7 @@ TEST_P(StopSignalTest, StopsBetweenTwoFilesAndCleansUp) {
     EXPECT_EQ(child.Wait(), 1) << "killed by the signal instead of stopping";
     EXPECT_EQ(Lines(out).back(), "整理已中止");
     const int moved = CheckEveryFileAccountedFor(planned);
-    EXPECT_LT(moved, 400) << "the run did not stop";
+    EXPECT_LT(moved, count) << "the run did not stop";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGTERM, SIGINT),

@@ -205,7 +205,10 @@ TEST_F(SortCommandTest, KilledRunLosesNoFile) {
                           std::string(8000, static_cast<char>('a' + i % 26)) + std::to_string(i));
         const fs::path source = in / ("f" + std::to_string(i) + ".mp3");
         fs::create_directories(source.parent_path());
-        std::ofstream(source, std::ios::binary) << content;
+        std::ofstream out(source, std::ios::binary);
+        out << content;
+        out.close();
+        ASSERT_TRUE(out.good()) << "cannot write " << source;
         sources.emplace_back(source, content);
         expected[m_target / artist / (artist + " - " + title + ".mp3")] = content;
     }

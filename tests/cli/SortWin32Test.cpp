@@ -32,9 +32,10 @@ const std::string kSecondTitle = "\xB5\xDA\xB6\xFE"; // 第二
 // target on the first: the folder and every argument reach the program
 // whole, the log lines are exact, and the files are moved across volumes.
 TEST(SortWin32, SortsAChineseTaggedTreeAcrossTwoDrives) {
-    const std::optional<fs::path> volume = SecondVolume();
+    std::string whyNot;
+    const std::optional<fs::path> volume = SecondVolume(whyNot);
     if (!volume) {
-        GTEST_SKIP() << "TUNEBRISK_TEST_SECOND_VOLUME names no second drive";
+        GTEST_SKIP() << whyNot;
     }
     // The tags are GBK; a system whose ANSI code page is another reads them
     // as GBK only when told to.

@@ -67,6 +67,22 @@ protected:
         return files;
     }
 
+    // Every entry below the given folders, folders and empty ones included,
+    // with the bytes of every file.
+    static std::map<fs::path, std::string> Tree(const std::vector<fs::path>& roots) {
+        std::map<fs::path, std::string> entries;
+        for (const fs::path& root : roots) {
+            if (!fs::exists(root)) {
+                continue;
+            }
+            entries[root] = "<folder>";
+            for (const auto& item : fs::recursive_directory_iterator(root)) {
+                entries[item.path()] = item.is_regular_file() ? ReadAll(item.path()) : "<folder>";
+            }
+        }
+        return entries;
+    }
+
     TempDir m_dir;
     TempDir m_tmp;
     fs::path m_in = m_dir / "in";
@@ -103,6 +119,81 @@ TEST_F(UndoCommandTest, SortRunsUndoPutsEveryFileBack) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("此次整理已撤销"), std::string::npos);
     EXPECT_EQ(Snapshot(), before);
+}
+
+// Two runs into two targets: `runs` names the newer first, a bare undo takes
+// back the newer alone, and the older is taken back by naming its journal.
+TEST_F(UndoCommandTest, TwoRunsAreListedNewestFirstAndTakenBackOneByOne) {
+    MakeSongs(12);
+    const fs::path in2 = m_dir / "second-in";
+    const fs::path target2 = m_dir / "second-target";
+    for (int i = 0; i < 4; ++i) {
+        m_dir.WriteFile(in2 / ("g" + std::to_string(i) + ".mp3"),
+                        MakeTaggedMp3("S" + std::to_string(i), "Other", "", std::to_string(i)));
+    }
+    const auto firstBefore = Tree({m_in, m_target});
+    const auto secondBefore = Tree({in2, target2});
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    const auto firstSorted = Tree({m_in, m_target});
+    ASSERT_EQ(
+        Run({"sort", "--target", target2.string(), "--remove-sources", in2.string()}).exitCode, 0);
+    const auto secondSorted = Tree({in2, target2});
+    ASSERT_NE(firstSorted, firstBefore);
+    ASSERT_NE(secondSorted, secondBefore);
+
+    const CliResult runs = Run({"runs"});
+    ASSERT_EQ(runs.exitCode, 0) << runs.err;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = runs.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(runs.out.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 2u) << runs.out;
+    EXPECT_NE(lines[0].find("4 moved  not undone  \"" + target2.string() + "\""), std::string::npos)
+        << runs.out;
+    EXPECT_NE(lines[1].find("12 moved  not undone  \"" + m_target.string() + "\""),
+              std::string::npos)
+        << runs.out;
+    const std::string olderJournal = lines[1].substr(lines[1].rfind("  ") + 2);
+    ASSERT_TRUE(fs::is_regular_file(olderJournal)) << olderJournal;
+
+    const CliResult newer = Run({"undo"});
+    EXPECT_EQ(newer.exitCode, 0) << newer.out << newer.err;
+    EXPECT_EQ(Tree({in2, target2}), secondBefore);
+    EXPECT_EQ(Tree({m_in, m_target}), firstSorted) << "the older run was taken back too";
+
+    const CliResult older = Run({"undo", olderJournal});
+    EXPECT_EQ(older.exitCode, 0) << older.out << older.err;
+    EXPECT_EQ(Tree({m_in, m_target}), firstBefore);
+    EXPECT_EQ(Tree({in2, target2}), secondBefore);
+    const std::string after = Run({"runs"}).out;
+    EXPECT_NE(after.find("4 moved  undone"), std::string::npos) << after;
+    EXPECT_NE(after.find("12 moved  undone"), std::string::npos) << after;
+}
+
+// A dry run of a sort that would remove its sources, and a dry undo, leave
+// every file and folder where it was, an empty source folder included, and
+// neither writes nor changes a journal.
+TEST_F(UndoCommandTest, DryRunsChangeNoTreeAndNoJournal) {
+    MakeSongs(10);
+    fs::create_directories(m_in / "empty");
+    fs::create_directories(m_in / "d0" / "empty-too");
+    const std::vector<fs::path> everything = {m_in, m_target, m_state.Path()};
+    const auto before = Tree(everything);
+    std::vector<std::string> drySort = Sort();
+    drySort.insert(drySort.begin() + 1, "--dry-run");
+    const CliResult dry = Run(drySort);
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_FALSE(dry.out.empty());
+    EXPECT_EQ(Tree(everything), before);
+
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    ASSERT_FALSE(fs::exists(m_in / "empty")) << "the real run removes the empty folder";
+    const auto sorted = Tree(everything);
+    const CliResult dryUndo = Run({"undo", "--dry-run"});
+    EXPECT_EQ(dryUndo.exitCode, 0) << dryUndo.out << dryUndo.err;
+    EXPECT_FALSE(dryUndo.out.empty());
+    EXPECT_EQ(Tree(everything), sorted);
 }
 
 TEST_F(UndoCommandTest, AFileThatStaysMakesTheExitCodeOne) {

@@ -18,6 +18,13 @@ from desktop_session import DesktopSession  # noqa: E402
 TIMEOUT = 15
 
 
+def check(condition, message="check failed"):
+    """Fails the run when the condition is false; unlike assert, it stays
+    under python3 -O."""
+    if not condition:
+        raise AssertionError(message)
+
+
 def tagged_mp3(title, artist):
     frames = b""
     for frame_id, text in ((b"TIT2", title), (b"TPE1", artist)):
@@ -117,7 +124,7 @@ class Driver:
     def message_box(self, caption, text, button):
         box = self.window(caption)
         labels = self.texts(box, self.atspi.ROLE_LABEL)
-        assert text in labels, "message %r not in %r" % (text, labels)
+        check(text in labels, "message %r not in %r" % (text, labels))
         self.press(box, button)
         self.gone(caption)
 
@@ -139,7 +146,7 @@ class Driver:
                     node.getState().contains(self.atspi.STATE_EDITABLE) and self.showing(node):
                 edit = node
                 break
-        assert edit is not None, "the file dialog has no name field"
+        check(edit is not None, "the file dialog has no name field")
         # The dialog took the keyboard when it was shown, with its name field
         # focused: the Enter typed here reaches it once, wherever the pointer is.
         self.wait("the name field to hold the focus",
@@ -178,7 +185,7 @@ def main():
 
         step1 = d.window("第一步 Tunebrisk 0.3")
         sources = d.control(step1, R.ROLE_TABLE, "完整路径")
-        assert d.column_header(sources) == "完整路径", d.column_header(sources)
+        check(d.column_header(sources) == "完整路径", d.column_header(sources))
         d.press(step1, "下一步")
         d.message_box("错误", "请添加待整理的文件夹或文件,再进入第二步", "确定")
         d.window("第一步 Tunebrisk 0.3")
@@ -211,7 +218,7 @@ def main():
 
         step3 = d.window("第三步 Tunebrisk 0.3")
         log = d.control(step3, R.ROLE_TABLE, "整理报告")
-        assert d.column_header(log) == "整理报告", d.column_header(log)
+        check(d.column_header(log) == "整理报告", d.column_header(log))
         d.press(step3, "开始整理")
         d.message_box("Tunebrisk", "删除来源文件夹？", "否(N)")
         d.control(step3, R.ROLE_PUSH_BUTTON, "下一次整理")
@@ -222,17 +229,17 @@ def main():
                     "开始整理。。。", moved("a.mp3", "Band"), moved("b.mp3", "Solo"),
                     "整理完毕", "谢谢您使用Tunebrisk 0.2 ^_^"]
         rows = d.wait("the whole log", lambda: d.table_rows(log) == expected or None)
-        assert rows
-        assert os.path.exists(os.path.join(target, "Band", "Band - One.mp3"))
-        assert os.path.exists(os.path.join(target, "Solo", "Solo - Two.mp3"))
+        check(rows)
+        check(os.path.exists(os.path.join(target, "Band", "Band - One.mp3")))
+        check(os.path.exists(os.path.join(target, "Solo", "Solo - Two.mp3")))
         journals = os.path.join(root, "state", "tunebrisk", "journal")
-        assert len(os.listdir(journals)) == 1, os.listdir(journals)
+        check(len(os.listdir(journals)) == 1, os.listdir(journals))
 
         d.press(step3, "下一次整理")
         main_window = d.window("Tunebrisk 0.3 (Unicode)")
         d.press(main_window, "退出")
         process.wait(timeout=TIMEOUT)
-        assert process.returncode == 0, process.returncode
+        check(process.returncode == 0, process.returncode)
     print("1 passed, 0 failed")
 
 

@@ -121,27 +121,38 @@ TEST_P(PlasmaBlendPath, EveryFrameAndPixelFollowTheFormulas) {
     }
 }
 
-// Each path against the plain one at every level from 0 to 256 on one frame.
-TEST_P(PlasmaBlendPath, MatchesThePortablePathAtEveryLevel) {
+// Each path, the plain one included, against the reference blend at every
+// level from 0 to 256 on one frame; a path compared only with the plain one
+// would pass a fault they share, and the plain one with itself always would.
+TEST_P(PlasmaBlendPath, MatchesTheReferenceAtEveryLevel) {
     const Scene& scene = std::get<1>(GetParam());
     const std::size_t picture = static_cast<std::size_t>(scene.rowLength) * scene.pictureHeight;
     const std::vector<std::uint32_t> source = NoisyPixels(picture, 13);
+    const std::vector<std::uint32_t> before = NoisyPixels(picture, 17);
+    const int rows = std::min(scene.frameHeight, scene.pictureHeight);
+    const int columns = std::min(scene.frameWidth, scene.rowLength);
+    CPlasmaRoutine tested;
+    ASSERT_TRUE(tested.SetBlendPath(std::get<0>(GetParam())));
+    tested.Create(scene.frameWidth, scene.frameHeight);
     for (int level = 0; level <= 256; ++level) {
-        CPlasmaRoutine tested;
-        CPlasmaRoutine portable;
-        ASSERT_TRUE(tested.SetBlendPath(std::get<0>(GetParam())));
-        ASSERT_TRUE(portable.SetBlendPath(PlasmaBlend::Path::Portable));
-        tested.Create(scene.frameWidth, scene.frameHeight);
-        portable.Create(scene.frameWidth, scene.frameHeight);
+        // Each render moves the wave on, so the frame it blends is kept first.
+        const std::vector<std::uint8_t> frame(
+            tested.GetFrame(),
+            tested.GetFrame() + static_cast<std::size_t>(scene.frameWidth) * scene.frameHeight);
         tested.m_nBlendLevel = level;
-        portable.m_nBlendLevel = level;
-        std::vector<std::uint32_t> testedPixels = NoisyPixels(picture, 17);
-        std::vector<std::uint32_t> portablePixels = testedPixels;
-        tested.Render(source.data(), testedPixels.data(), scene.rowLength, scene.pictureHeight,
+        std::vector<std::uint32_t> pixels = before;
+        tested.Render(source.data(), pixels.data(), scene.rowLength, scene.pictureHeight,
                       scene.rowLength);
-        portable.Render(source.data(), portablePixels.data(), scene.rowLength, scene.pictureHeight,
-                        scene.rowLength);
-        ASSERT_EQ(testedPixels, portablePixels) << "level " << level;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const int y = static_cast<int>(i / scene.rowLength);
+            const int x = static_cast<int>(i % scene.rowLength);
+            const std::uint32_t expected =
+                y < rows && x < columns
+                    ? ReferenceBlend(tested.GetPalette()[frame[y * scene.frameWidth + x]],
+                                     source[i], before[i], level)
+                    : before[i];
+            ASSERT_EQ(pixels[i], expected) << "level " << level << " x " << x << " y " << y;
+        }
     }
 }
 

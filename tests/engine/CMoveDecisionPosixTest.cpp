@@ -8,6 +8,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -320,5 +321,102 @@ TEST_F(MoveDecisionTest, FileAtItsOwnPlaceThroughALinkedTargetIsFoundThere) {
     EXPECT_TRUE(steps[0].outcome.alreadyThere);
     EXPECT_TRUE(fs::exists(placed));
 }
+
+// --- Destinations past the path length limit --------------------------------
+
+// Whether something is at the path; a path too long to look at holds nothing
+// any program could reach.
+bool ExistsAt(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A folder of exactly the given path length, levels of at most 200 bytes,
+// made by path: every one of its paths is still short enough for that.
+fs::path MakeFolderOfLength(const fs::path& base, std::size_t length) {
+    fs::path folder = base;
+    while (folder.native().size() < length) {
+        const std::size_t room = length - folder.native().size() - 1;
+        // A last level of at least one byte must stay possible.
+        const std::size_t level = room > 200 ? std::min<std::size_t>(200, room - 2) : room;
+        folder /= std::string(level, 'd');
+    }
+    fs::create_directories(folder);
+    return folder;
+}
+
+struct DeepCase {
+    const char* name;
+    // How long the planned destination and the fallback destination are,
+    // the ending NUL not counted.
+    std::size_t planned;
+    std::size_t fallback;
+    MovePlace place;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const DeepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeepTargetTest : public MoveDecisionTest, public ::testing::WithParamInterface<DeepCase> {};
+
+// A file placed at a path no program can open by name would be as good as
+// lost: such a place counts as a failed move, whether the run is real or dry.
+TEST_P(DeepTargetTest, PlaceBeyondThePathLimitIsAFailedMove) {
+    const DeepCase& c = GetParam();
+    const std::string name = "song.mp3";
+    const std::size_t otherBytes = fs::path("其他").native().size();
+    // fallback = target + "/" + "其他" + "/" + name
+    const std::size_t targetLength = c.fallback - 1 - otherBytes - 1 - name.size();
+    m_target = MakeFolderOfLength(m_dir.Path(), targetLength);
+    m_other = m_target / "其他";
+    // planned = target + "/" + artist + "/" + artist + " - " + title + ".mp3"
+    const std::string artist = "Band";
+    const std::size_t titleLength =
+        c.planned - targetLength - 1 - artist.size() - 1 - artist.size() - 3 - 4;
+    const std::string title(titleLength, 't');
+    const fs::path source = m_dir.WriteFile("src/" + name, MakeTaggedMp3(title, artist, ""));
+    const fs::path planned = m_target / artist / (artist + " - " + title + ".mp3");
+    ASSERT_EQ(planned.native().size(), c.planned);
+    ASSERT_EQ((m_other / name).native().size(), c.fallback);
+
+    EXPECT_TRUE(m_organizer.OpenPathList(&m_sink));
+    m_organizer.SetTargetFolder(m_target);
+    m_organizer.SetFolderRule(L"Artist");
+    m_organizer.SetRenameRule(L"%Artist - %Title");
+    m_organizer.SetTagOrder(true);
+    m_organizer.AddFile(source);
+    m_organizer.BuildTrackList();
+    CSimulatedTargetFileSystem simulated;
+    const std::vector<Step> predicted = Walk(m_organizer, simulated);
+    CRealTargetFileSystem real;
+    const std::vector<Step> done = Walk(m_organizer, real);
+
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_EQ(predicted.size(), 1u);
+    EXPECT_EQ(Describe(predicted[0]), Describe(done[0]));
+    EXPECT_EQ(done[0].outcome.place, c.place) << Describe(done[0]);
+    EXPECT_EQ(ExistsAt(planned), c.place == MovePlace::Planned);
+    EXPECT_EQ(ExistsAt(m_other / name), c.place == MovePlace::Fallback);
+    EXPECT_EQ(ExistsAt(source), c.place == MovePlace::None);
+    if (c.place != MovePlace::Planned) {
+        EXPECT_EQ(done[0].outcome.plannedReason, std::errc::filename_too_long);
+        EXPECT_FALSE(ExistsAt(m_target / artist)) << "a folder was made for nothing";
+    }
+    if (c.place == MovePlace::None) {
+        EXPECT_EQ(done[0].outcome.fallbackReason, std::errc::filename_too_long);
+    }
+}
+
+// PATH_MAX is 4096 bytes with the ending NUL: a path of 4095 bytes is the
+// longest that can be opened.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeepTargetTest,
+    ::testing::Values(DeepCase{"LongestPlannedPlace", 4095, 4000, MovePlace::Planned},
+                      DeepCase{"PlannedPlaceOneByteTooLong", 4096, 4000, MovePlace::Fallback},
+                      DeepCase{"LongestFallback", 4200, 4095, MovePlace::Fallback},
+                      DeepCase{"NeitherPlaceFits", 4200, 4096, MovePlace::None}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

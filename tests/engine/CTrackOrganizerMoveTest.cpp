@@ -242,9 +242,10 @@ TEST_F(MoveTracksTest, TraversalInTagsNeverLeavesTheTarget) {
 // A move from another volume (another filesystem on POSIX), which the
 // system cannot rename and which must be copied and checked.
 TEST_F(MoveTracksTest, MovesAcrossVolumes) {
-    const std::optional<fs::path> volume = SecondVolume();
+    std::string whyNot;
+    const std::optional<fs::path> volume = SecondVolume(whyNot);
     if (!volume) {
-        GTEST_SKIP() << "no second volume to move across";
+        GTEST_SKIP() << whyNot;
     }
     TempDir other(*volume);
     const std::string body(100000, 'z');

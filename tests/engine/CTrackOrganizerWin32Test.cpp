@@ -85,7 +85,8 @@ public:
 // Sorting straight into the root of another drive: the folders are made
 // right below the root, and the log names them with one separator.
 TEST(MoveTracksWin32, SortsIntoTheRootOfAnotherDrive) {
-    const std::optional<fs::path> volume = SecondVolume();
+    std::string whyNot;
+    const std::optional<fs::path> volume = SecondVolume(whyNot);
     if (!volume || volume->root_path() != *volume) {
         GTEST_SKIP() << "TUNEBRISK_TEST_SECOND_VOLUME names no drive root";
     }

@@ -159,9 +159,10 @@ TEST_F(UndoTest, CopyOfARunKilledWhileCopyingGoesWithItsFolder) {
 }
 
 TEST_F(UndoTest, RunAcrossVolumesComesBackWhole) {
-    const std::optional<fs::path> volume = SecondVolume();
+    std::string whyNot;
+    const std::optional<fs::path> volume = SecondVolume(whyNot);
     if (!volume) {
-        GTEST_SKIP() << "no second filesystem";
+        GTEST_SKIP() << whyNot;
     }
     TempDir other(*volume);
     const fs::path in = MakeMixedTree(other.Path());

@@ -15,7 +15,7 @@ protected:
     void Make(std::initializer_list<const char*> entries) {
         for (const char* rel : entries) {
             const std::string text(rel);
-            if (text.ends_with('/')) {
+            if (text.empty() || text.ends_with('/')) {
                 tmp.MakeFolder("src/" + text);
             } else {
                 tmp.WriteFile("src/" + text, "data");

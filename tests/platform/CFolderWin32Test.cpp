@@ -92,9 +92,10 @@ TEST(CFolderWin32, MoveIntoNeverReplacesAndRefusesWhatIsNoFile) {
 }
 
 TEST(CFolderWin32, MoveIntoAcrossVolumesLeavesNoPrivateCopy) {
-    const std::optional<fs::path> volume = SecondVolume();
+    std::string whyNot;
+    const std::optional<fs::path> volume = SecondVolume(whyNot);
     if (!volume) {
-        GTEST_SKIP() << "no second volume to move across";
+        GTEST_SKIP() << whyNot;
     }
     TempDir other(*volume);
     TempDir disk;

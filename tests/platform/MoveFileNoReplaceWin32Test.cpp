@@ -112,9 +112,10 @@ TEST(MoveFileNoReplaceWin32, MovesBeyondMaxPath) {
 class CrossVolumeMove : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::optional<fs::path> volume = SecondVolume();
+        std::string whyNot;
+        const std::optional<fs::path> volume = SecondVolume(whyNot);
         if (!volume) {
-            GTEST_SKIP() << "TUNEBRISK_TEST_SECOND_VOLUME names no second volume";
+            GTEST_SKIP() << whyNot;
         }
         disk = std::make_unique<TempDir>();
         other = std::make_unique<TempDir>(*volume);

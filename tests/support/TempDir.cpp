@@ -1,6 +1,7 @@
 #include "tests/support/TempDir.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -50,6 +51,10 @@ fs::path TempDir::WriteFile(const fs::path& rel, std::string_view content) const
     fs::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    // A full disk (a small /dev/shm, say) would otherwise leave a short file
+    // that the test then takes for what it meant to write.
+    EXPECT_TRUE(out.good()) << "cannot write " << content.size() << " bytes to " << full;
     return full;
 }
 

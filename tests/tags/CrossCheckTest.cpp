@@ -103,6 +103,11 @@ struct CrossCase {
     // Tags the file named by the placeholder {} (already quoted).
     std::string command;
     std::wstring title; // what the writer was asked to store
+    // The other texts the writer was given, so that a wrong guess of their
+    // encoding by our readers cannot pass unseen.
+    std::wstring artist;
+    std::wstring album;
+    std::wstring comment;
     bool hasV2;
     bool hasV1;
 };
@@ -136,17 +141,20 @@ protected:
 std::unique_ptr<TempDir> CrossCheckTest::s_dir;
 fs::path CrossCheckTest::s_silent;
 
+// The texts are those the writer was given, not TagLib's bytes decoded our
+// way, which would agree with our readers however wrongly both guessed.
+template <class Reader> void CompareWithGiven(const Reader& ours, const CrossCase& c) {
+    EXPECT_EQ(ours.GetTitle(), c.title);
+    EXPECT_EQ(ours.GetArtist(), c.artist);
+    EXPECT_EQ(ours.GetAlbum(), c.album);
+    EXPECT_EQ(ours.GetComment(), c.comment);
+}
+
 void CompareV2(const fs::path& file, TagLib::ID3v2::Tag& theirs) {
     CId3v2Tag ours;
     ASSERT_EQ(ours.Read(file), 2);
     EXPECT_EQ(ours.GetTitle(),
               AsOurs(theirs.title(), LegacyOf(FrameIsLegacy(theirs, "TIT2"), ours)));
-    EXPECT_EQ(ours.GetArtist(),
-              AsOurs(theirs.artist(), LegacyOf(FrameIsLegacy(theirs, "TPE1"), ours)));
-    EXPECT_EQ(ours.GetAlbum(),
-              AsOurs(theirs.album(), LegacyOf(FrameIsLegacy(theirs, "TALB"), ours)));
-    EXPECT_EQ(ours.GetComment(),
-              AsOurs(theirs.comment(), LegacyOf(FrameIsLegacy(theirs, "COMM"), ours)));
     EXPECT_EQ(ours.GetYear(), YearAsOurs(theirs.year()));
 }
 
@@ -154,9 +162,6 @@ void CompareV1(const fs::path& file, TagLib::ID3v1::Tag& theirs) {
     CId3v1Tag ours;
     ASSERT_EQ(ours.Read(file), 2);
     EXPECT_EQ(ours.GetTitle(), AsOurs(theirs.title(), ours.LegacyEncoding()));
-    EXPECT_EQ(ours.GetArtist(), AsOurs(theirs.artist(), ours.LegacyEncoding()));
-    EXPECT_EQ(ours.GetAlbum(), AsOurs(theirs.album(), ours.LegacyEncoding()));
-    EXPECT_EQ(ours.GetComment(), AsOurs(theirs.comment(), ours.LegacyEncoding()));
     EXPECT_EQ(ours.GetYear(), YearAsOurs(theirs.year()));
 }
 
@@ -183,14 +188,16 @@ TEST_P(CrossCheckTest, OurReadersAgreeWithTagLib) {
     EXPECT_EQ(v2.Read(file), c.hasV2 ? 2 : 1);
     if (c.hasV2) {
         CompareV2(file, *theirs.ID3v2Tag());
-        EXPECT_EQ(v2.GetTitle(), c.title);
+        CompareWithGiven(v2, c);
     }
     CId3v1Tag v1;
     EXPECT_EQ(v1.Read(file), c.hasV1 ? 2 : 1);
     if (c.hasV1) {
         CompareV1(file, *theirs.ID3v1Tag());
+        // Beside an ID3v2 tag, the writers fit the texts to ID3v1 their own
+        // way; alone, it holds what they were given.
         if (!c.hasV2) {
-            EXPECT_EQ(v1.GetTitle(), c.title);
+            CompareWithGiven(v1, c);
         }
     }
 }
@@ -212,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         CrossCase{"Mid3v2Version24Utf8", "mid3v2",
                   "mid3v2 -t '\xE6\xB5\x8B\xE8\xAF\x95 Title' -a 'K\xC3\xBCnstler' -A Album "
                   "-c 'A comment' -y 2011-03-04 {}",
-                  L"\u6D4B\u8BD5 Title", true, false},
+                  L"\u6D4B\u8BD5 Title", L"K\u00FCnstler", L"Album", L"A comment", true, false},
         CrossCase{"MutagenVersion23Utf16WithPicture", "mid3v2",
                   Mutagen("t.add(APIC(encoding=1, mime='image/png', type=3, desc='', "
                           "data=b'\\x89PNG' * 30000))\n"
@@ -222,49 +229,50 @@ INSTANTIATE_TEST_SUITE_P(
                           "t.add(COMM(encoding=1, lang='eng', desc='', text='Fine'))\n"
                           "t.add(TYER(encoding=1, text='1999'))\n",
                           3),
-                  L"\u6B4C \U0001F600", true, false},
+                  L"\u6B4C \U0001F600", L"Artist", L"Album \u00E9", L"Fine", true, false},
         CrossCase{"MutagenVersion23Latin1", "mid3v2",
                   Mutagen("t.add(TIT2(encoding=0, text='Caf\\u00e9'))\n"
                           "t.add(TPE1(encoding=0, text='Band'))\n"
                           "t.add(COMM(encoding=0, lang='eng', desc='', text='x'))\n",
                           3),
-                  L"Caf\u00E9", true, false},
+                  L"Caf\u00E9", L"Band", L"", L"x", true, false},
         CrossCase{"MutagenVersion24Utf16BigEndian", "mid3v2",
                   Mutagen("t.add(TIT2(encoding=2, text='Big \\u4e2d'))\n"
                           "t.add(TDRC(encoding=2, text='2020-01-02'))\n",
                           4),
-                  L"Big \u4E2D", true, false},
+                  L"Big \u4E2D", L"", L"", L"", true, false},
         CrossCase{"Id3v2ToolLegacyBytesBothTags", "id3v2",
                   "id3v2 -t " + kGbkTitle + " -a Art -A Alb -c Cmt -y 1999 {}", L"\u6D4B\u8BD5",
-                  true, true},
+                  L"Art", L"Alb", L"Cmt", true, true},
         CrossCase{"Id3v2ToolVersion1Only", "id3v2",
                   "id3v2 -1 -t " + kGbkTitle + " -a 'Some Artist' -A Alb -y 2001 {}",
-                  L"\u6D4B\u8BD5", false, true},
+                  L"\u6D4B\u8BD5", L"Some Artist", L"Alb", L"", false, true},
         CrossCase{"FfmpegVersion24", "ffmpeg",
                   "f={}; ffmpeg -nostdin -loglevel error -i \"$f\" -c copy -metadata "
                   "title='\xE6\xA0\x87\xE9\xA2\x98' -metadata artist=Art -metadata album=Alb "
                   "-metadata date=2003 -f mp3 -y \"$f.new\" && mv \"$f.new\" \"$f\"",
-                  L"\u6807\u9898", true, false},
+                  L"\u6807\u9898", L"Art", L"Alb", L"", true, false},
         CrossCase{"FfmpegVersion23WithVersion1", "ffmpeg",
                   "f={}; ffmpeg -nostdin -loglevel error -i \"$f\" -c copy -metadata "
                   "title='Plain Title' -metadata artist='\xE6\xA0\x87' -metadata date=2004 "
                   "-id3v2_version 3 -write_id3v1 1 -f mp3 -y \"$f.new\" && mv \"$f.new\" \"$f\"",
-                  L"Plain Title", true, true},
+                  L"Plain Title", L"\u6807", L"", L"", true, true},
         CrossCase{"Eyed3Version24Utf8", "eyeD3",
                   "eyeD3 -Q --to-v2.4 -t '\xE6\xA0\x87\xE9\xA2\x98 Title' -a 'K\xC3\xBCnstler' "
                   "-A '\xE4\xB8\x93\xE8\xBE\x91' -c 'A comment' --recording-date 2011-03-04 {}",
-                  L"\u6807\u9898 Title", true, false},
+                  L"\u6807\u9898 Title", L"K\u00FCnstler", L"\u4E13\u8F91", L"A comment", true,
+                  false},
         CrossCase{"Eyed3Version23Utf16", "eyeD3",
                   "eyeD3 -Q --to-v2.3 -t '\xE6\xA0\x87\xE9\xA2\x98' -a 'Artist' -A 'Album' "
                   "-c 'Fine' --recording-date 1999 {}",
-                  L"\u6807\u9898", true, false},
+                  L"\u6807\u9898", L"Artist", L"Album", L"Fine", true, false},
         CrossCase{"Eyed3Version23Latin1", "eyeD3",
                   "eyeD3 -Q --to-v2.3 --encoding latin1 -t 'Caf\xC3\xA9' -a 'Beyonc\xC3\xA9' "
                   "-A 'Alb' -c 'cmt' --recording-date 2002 {}",
-                  L"Caf\u00E9", true, false},
+                  L"Caf\u00E9", L"Beyonc\u00E9", L"Alb", L"cmt", true, false},
         CrossCase{"Eyed3Version11", "eyeD3",
                   "eyeD3 -Q --to-v1.1 -t 'Title One' -a 'Art' -A 'Alb' -c 'Note' -Y 2003 -n 5 {}",
-                  L"Title One", false, true}),
+                  L"Title One", L"Art", L"Alb", L"Note", false, true}),
     PrintName);
 
 } // namespace
