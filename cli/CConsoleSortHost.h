@@ -37,6 +37,9 @@ public:
     void OnSourceCollected(int index, std::int32_t fileCount) override;
     bool AskRemoveSources() override;
     void OnSortDone() override;
+    // Prints why the file stayed on standard error and counts it.
+    void OnMoveFailed(const TrackEntry& entry, const MoveOutcome& outcome) override;
+    std::size_t FailedMoves() const { return m_failedMoves; }
 
 private:
     void ShowProgress(const std::string& text);
@@ -50,5 +53,6 @@ private:
     bool m_logFailed = false;
     std::chrono::steady_clock::time_point m_lastProgress;
     std::size_t m_moved = 0;
+    std::size_t m_failedMoves = 0;
     std::string m_bytes; // reused for every line
 };

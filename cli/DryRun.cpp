@@ -13,8 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {} // namespace
-
 int RunDry(CTrackOrganizer& organizer, CConsoleSortHost& host) {
     CollectSources(organizer, host);
     if (!organizer.IsStopRequested() && organizer.IsPathListHealthy()) {
@@ -28,10 +26,16 @@ int RunDry(CTrackOrganizer& organizer, CConsoleSortHost& host) {
     organizer.MoveTracks(simulated, [&host](const TrackEntry& entry, const MoveOutcome& outcome) {
         host.PrintLine(QuotedPath(entry.sourcePath) + L" -> " +
                        (outcome.Succeeded() ? QuotedPath(outcome.destination) : L"失败"));
+        if (!outcome.Succeeded()) {
+            host.OnMoveFailed(entry, outcome);
+        }
     });
     if (organizer.IsStopRequested()) {
         host.PrintLine(L"整理已中止");
         return kExitFailed;
     }
-    return host.LogFailed() ? kExitFailed : kExitDone;
+    if (host.LogFailed()) {
+        return kExitFailed;
+    }
+    return host.FailedMoves() > 0 ? kExitMovesFailed : kExitDone;
 }

@@ -78,5 +78,8 @@ int RunSortCommand(const SortSettings& settings) {
     // Only a run that went through every phase, with every line written, has
     // dealt with every file and told the user where it went.
     const SortOutcome outcome = SortThreadProc(organizer, host);
-    return outcome == SortOutcome::Finished && !host.LogFailed() ? kExitDone : kExitFailed;
+    if (outcome != SortOutcome::Finished || host.LogFailed()) {
+        return kExitFailed;
+    }
+    return host.FailedMoves() > 0 ? kExitMovesFailed : kExitDone;
 }

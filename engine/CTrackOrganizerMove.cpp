@@ -1,4 +1,5 @@
 #include "engine/CJournalledTargetFileSystem.h"
+#include "engine/CLogSink.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
 #include "engine/CRunJournal.h"
@@ -11,6 +12,9 @@ void CTrackOrganizer::MoveTracks() {
     CRealTargetFileSystem disk;
     const MoveReport report = [this](const TrackEntry& entry, const MoveOutcome& outcome) {
         PostLog(FormatMoveLine(entry.sourcePath, outcome));
+        if (!outcome.Succeeded() && m_logSink != nullptr) {
+            m_logSink->OnMoveFailed(entry, outcome);
+        }
     };
     if (m_journal == nullptr) {
         MoveTracks(disk, report);
