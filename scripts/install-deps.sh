@@ -18,6 +18,10 @@ packages=(
   # Test-only: independent tag writers and a second tag reader to compare with,
   # and ICU's charset detector to measure our encoding detection against.
   libtag1-dev python3-mutagen id3v2 ffmpeg libicu-dev eyed3
+  # Test-only: real exFAT, FAT32 and NTFS volumes, made in image files and
+  # mounted through the drivers in user space a desktop uses for sticks and
+  # Windows disks.
+  exfat-fuse exfatprogs fusefat dosfstools ntfs-3g
 )
 
 missing=()
