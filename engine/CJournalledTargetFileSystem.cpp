@@ -76,6 +76,14 @@ std::optional<platform::FileIdentity> CJournalledTargetFileSystem::FolderIdentit
     return m_inner.FolderIdentity(folder);
 }
 
+platform::VolumeTraits CJournalledTargetFileSystem::FolderTraits(Folder folder) {
+    return m_inner.FolderTraits(folder);
+}
+
+std::vector<platform::NativeText> CJournalledTargetFileSystem::ListNames(Folder folder) {
+    return m_inner.ListNames(folder);
+}
+
 std::optional<platform::EntryInfo>
 CJournalledTargetFileSystem::InspectSource(const platform::NativeText& source) {
     return m_inner.InspectSource(source);

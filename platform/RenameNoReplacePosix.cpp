@@ -1,6 +1,8 @@
 #include "platform/RenameNoReplacePosix.h"
 
+#include "platform/TextCodec.h"
 #include "platform/UniqueFdPosix.h"
+#include "platform/WindowsNames.h"
 
 #include <atomic>
 #include <cerrno>
@@ -166,16 +168,36 @@ std::string PrivateName() {
     return name + ".case";
 }
 
-// True when the new name already names the very file at the old one under
-// another spelling: a volume that ignores case finds the file itself there.
-// A file of one link cannot stand under two names in any other way.
+// The last component of a name given relative to a folder.
+std::string LastPart(const char* name) {
+    return std::filesystem::path(name).filename().string();
+}
+
+// The folder that holds a name given relative to a folder descriptor.
+bool FolderOf(int folder, const char* name, struct stat& info) {
+    const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+    if (parent.empty()) {
+        return folder == AT_FDCWD ? stat(".", &info) == 0 : fstat(folder, &info) == 0;
+    }
+    return fstatat(folder, parent.c_str(), &info, 0) == 0;
+}
+
+// True when the new name is the old one in another spelling of case, in the
+// same folder: on a volume that ignores case the new name is then taken by
+// the very file being renamed. The file's identity cannot tell, since some
+// drivers number the same file anew for each spelling it is looked up by.
 bool IsOtherSpellingOfItself(int fromFolder, const char* from, int toFolder, const char* to) {
+    const std::string oldName = LastPart(from);
+    const std::string newName = LastPart(to);
+    struct stat oldFolder {};
+    struct stat newFolder {};
     struct stat source {};
-    struct stat target {};
-    return fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) == 0 &&
-           fstatat(toFolder, to, &target, AT_SYMLINK_NOFOLLOW) == 0 && SameEntry(source, target) &&
-           S_ISREG(source.st_mode) && source.st_nlink == 1 &&
-           std::filesystem::path(from).filename() != std::filesystem::path(to).filename();
+    return oldName != newName &&
+           FoldNameCase(Utf8ToWide(oldName, InvalidUtf8::Replace)) ==
+               FoldNameCase(Utf8ToWide(newName, InvalidUtf8::Replace)) &&
+           fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(source.st_mode) && FolderOf(fromFolder, from, oldFolder) &&
+           FolderOf(toFolder, to, newFolder) && SameEntry(oldFolder, newFolder);
 }
 
 // A new spelling of the same name: through a private name in the folder, so

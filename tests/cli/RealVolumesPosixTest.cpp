@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -84,6 +85,8 @@ class RealVolumeTest : public ::testing::TestWithParam<VolumeCase> {
 protected:
     void SetUp() override {
         m_tmpDirEnv.SetPath(m_tmp.Path());
+        // The tags' Latin-1 text is read as such, not guessed.
+        m_codePageEnv.Set("CP1252");
         m_volume = std::make_unique<LoopVolume>(GetParam().kind);
         if (!m_volume->Ready()) {
             GTEST_SKIP() << "no " << LoopVolume::Name(GetParam().kind)
@@ -97,11 +100,51 @@ protected:
 
     void TearDown() override { m_volume.reset(); }
 
-    CliResult Sort(const std::vector<std::string>& extra) {
+    CliResult Sort(const std::vector<std::string>& extra,
+                   const std::vector<std::string>& moreSources = {}) {
         std::vector<std::string> args = {"sort", "--target", m_target.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(m_sources.string());
+        args.insert(args.end(), moreSources.begin(), moreSources.end());
         return RunCli(args, m_tmp / "stderr.txt");
+    }
+
+    // Runs the dry run, then the real run, and checks that the real run's
+    // line for each file says what the dry run's did, and that each file is
+    // where the dry run said. The real run's output is returned.
+    CliResult SortAsTheDryRunSays(const std::vector<std::string>& moreSources = {}) {
+        const CliResult plan = Sort({"--dry-run", "--rename", "%Title"}, moreSources);
+        const CliResult real = Sort({"--rename", "%Title"}, moreSources);
+        EXPECT_EQ(plan.exitCode, real.exitCode) << plan.err << real.err;
+        std::vector<std::string> expected;
+        std::vector<fs::path> places;
+        std::istringstream lines(plan.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t arrow = line.find(" -> ");
+            if (arrow == std::string::npos) {
+                ADD_FAILURE() << line;
+                continue;
+            }
+            const std::string source = line.substr(0, arrow);
+            const std::string where = line.substr(arrow + 4);
+            if (where == "失败") {
+                expected.push_back("移动文件 " + source + " 失败");
+                continue;
+            }
+            const fs::path destination = where.substr(1, where.size() - 2);
+            places.push_back(destination);
+            expected.push_back("移动文件 " + source + " 到 \"" +
+                               destination.parent_path().string() + "\" 成功");
+        }
+        for (const std::string& line : expected) {
+            EXPECT_NE(real.out.find(line + "\n"), std::string::npos)
+                << "the dry run foresaw: " << line << "\nthe real run said:\n"
+                << real.out;
+        }
+        for (const fs::path& place : places) {
+            EXPECT_TRUE(fs::is_regular_file(place)) << place;
+        }
+        return real;
     }
 
     fs::path WriteSource(const std::string& name, const std::string& content) {
@@ -113,6 +156,7 @@ protected:
     TempDir m_tmp;
     TempDir m_disk;
     ScopedEnv m_tmpDirEnv{kTempFolderVariable};
+    ScopedEnv m_codePageEnv{"TUNEBRISK_CODEPAGE"};
     ScopedStateFolder m_state;
     std::unique_ptr<LoopVolume> m_volume;
     fs::path m_sources;
@@ -164,6 +208,80 @@ TEST_P(CopyOffVolumeTest, CopiesAreNotExecutable) {
     EXPECT_EQ(info.st_mode & 0111, 0u) << std::oct << info.st_mode;
 }
 
+// Tag values are used as they are: on a volume of a Windows filesystem the
+// names that Windows refuses are not made, whatever the driver would take,
+// and those files go to "其他" under their present names. A long name counts
+// in UTF-16 units there, not in bytes, and fusefat stores no name beyond
+// ASCII. The dry run foresees every one of these.
+class TargetOnVolumeTest : public RealVolumeTest {};
+
+TEST_P(TargetOnVolumeTest, NamesWindowsRefusesGoToTheOtherFolder) {
+    const std::vector<std::pair<std::string, std::string>> songs = {
+        {"What: Why?", "Band"},
+        {"Say \"Hi\" <now> | *star*", "Band"},
+        {"Song", "Greatest Hits Vol. 2."},
+        {"CON", "Band"},
+        {"AUX", "Band"},
+        {"NUL", "Band"},
+        {"COM1", "Band"},
+        {"Plain", "Band"},
+        {std::string(200, '\xE9'), "Band"}, // 200 times e acute: 400 bytes of UTF-8
+        {"\xC4rger", "Band"},               // Aerger with the umlaut
+    };
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        WriteSource("s" + std::to_string(i) + ".mp3",
+                    MakeTaggedMp3(songs[i].first, songs[i].second, ""));
+    }
+
+    // fusefat cannot make the folder "其他" itself, so there the refused
+    // files stay at their sources, and the run says so by its exit status.
+    const bool asciiOnly = GetParam().kind == Kind::Fat32;
+    const CliResult real = SortAsTheDryRunSays();
+    EXPECT_EQ(real.exitCode, asciiOnly ? 3 : 0) << real.err;
+
+    const fs::path refusedTo = asciiOnly ? m_sources : m_target / "其他";
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_TRUE(fs::exists(refusedTo / ("s" + std::to_string(i) + ".mp3"))) << i;
+    }
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Plain.mp3"));
+    EXPECT_FALSE(fs::exists(m_target / "Greatest Hits Vol. 2."));
+    std::string longName;
+    for (int i = 0; i < 200; ++i) {
+        longName += "\xC3\xA9";
+    }
+    EXPECT_EQ(fs::exists(m_target / "Band" / (longName + ".mp3")), !asciiOnly);
+    EXPECT_EQ(fs::exists(m_target / "Band" / "\xC3\x84rger.mp3"), !asciiOnly);
+    const std::size_t stayed = asciiOnly ? 9 : 0;
+    EXPECT_EQ(FilesBelow(m_sources).size(), stayed);
+}
+
+// A volume of a Windows filesystem sees "Love.mp3" and "LOVE.mp3" as one
+// name: a file planned under the name of another entry in another case goes
+// to "其他" and that entry stays as it was, while a file whose new name is
+// its own in another case is renamed where it is.
+TEST_P(TargetOnVolumeTest, NamesThatDifferOnlyInCase) {
+    const fs::path band = m_target / "Band";
+    fs::create_directories(band);
+    const fs::path foreign = band / "Love.mp3";
+    std::ofstream(foreign, std::ios::binary) << "not part of the run";
+    WriteSource("a.mp3", MakeTaggedMp3("LOVE", "Band", ""));
+    const fs::path own = band / "tune.mp3";
+    std::ofstream(own, std::ios::binary) << MakeTaggedMp3("Tune", "Band", "");
+
+    // fusefat cannot make "其他": there the refused song stays at its source.
+    const bool asciiOnly = GetParam().kind == Kind::Fat32;
+    const CliResult real = SortAsTheDryRunSays({own.string()});
+    EXPECT_EQ(real.exitCode, asciiOnly ? 3 : 0) << real.err;
+
+    EXPECT_EQ(ReadAll(foreign), "not part of the run");
+    EXPECT_TRUE(fs::exists((asciiOnly ? m_sources : m_target / "其他") / "a.mp3"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(band)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Love.mp3", "Tune.mp3"}));
+}
+
 std::vector<VolumeCase> AllCases() {
     std::vector<VolumeCase> cases;
     for (Kind kind : {Kind::ExFat, Kind::Fat32, Kind::Ntfs}) {
@@ -183,6 +301,16 @@ std::string CaseName(const ::testing::TestParamInfo<VolumeCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, RealVolumeTest, ::testing::ValuesIn(AllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Volumes, TargetOnVolumeTest, ::testing::ValuesIn([] {
+                             std::vector<VolumeCase> cases;
+                             for (const VolumeCase& c : AllCases()) {
+                                 if (c.layout != Layout::VolumeToDisk) {
+                                     cases.push_back(c);
+                                 }
+                             }
+                             return cases;
+                         }()),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(Volumes, CopyOffVolumeTest,
                          ::testing::Values(VolumeCase{Kind::ExFat, Layout::VolumeToDisk},
                                            VolumeCase{Kind::Fat32, Layout::VolumeToDisk},
