@@ -124,6 +124,7 @@ std::error_code CJournalledTargetFileSystem::MoveInto(const platform::NativeText
     }
     // The move names the file it put in place; only a file system that
     // cannot is asked again.
-    m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)));
+    m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)),
+                       ContentFingerprint(fs::path(destination)));
     return {};
 }

@@ -39,7 +39,10 @@ public:
     std::optional<Id> FolderIntent(platform::NativeView folder);
     void FolderDone(Id id, bool made);
     std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination);
-    void MoveDone(Id id, const std::optional<platform::FileStamp>& stamp);
+    // The fingerprint (FileContent.h) lets an undo know the file again where
+    // its identity has changed.
+    void MoveDone(Id id, const std::optional<platform::FileStamp>& stamp,
+                  std::optional<std::uint64_t> fingerprint = std::nullopt);
     std::optional<Id> RemoveIntent(platform::NativeView folder);
     void Done(Id id);
     void Refused(Id id);

@@ -139,6 +139,7 @@ private:
                 entry.made = f.size() > 2 && f[2] == "made";
             } else if (entry.action == JournalAction::Move) {
                 entry.placed = f.size() > 2 ? journal::StampOf(f[2]) : std::nullopt;
+                entry.fingerprint = f.size() > 3 ? journal::FingerprintOf(f[3]) : std::nullopt;
             }
         } else if (kind == "UI") {
             entry.undoIntended = true;

@@ -26,7 +26,10 @@ struct JournalEntry {
     platform::NativeText path;                 // the folder, or the file's source
     platform::NativeText destination;          // a move's destination
     std::optional<platform::FileStamp> placed; // the file as the move put it in place
-    bool made = false;                         // the run made this folder
+    // The fingerprint of the placed file's bytes; none in journals of older
+    // versions.
+    std::optional<std::uint64_t> fingerprint;
+    bool made = false; // the run made this folder
     bool undoIntended = false;
     UndoResult undo = UndoResult::None;
 };

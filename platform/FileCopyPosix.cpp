@@ -46,8 +46,17 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+std::int64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Equal times, as far as the volume keeps them: a driver of a volume that
+// stores coarse times (2 s on FAT) shows the fine time it was given until
+// it reads the file's time back from the volume, so one file's time can
+// seem to change by less than that step while nothing happened to it.
+bool SameTime(const timespec& a, const timespec& b, std::int64_t step = 1) {
+    const std::int64_t apart = Nanoseconds(a) - Nanoseconds(b);
+    return apart < step && -apart < step;
 }
 
 // Removes the private copy unless it has been renamed into place.
@@ -188,6 +197,7 @@ std::error_code CopyMetadata(const struct stat& source, int in, int out) {
 // Copies, puts the copy on disk and checks that it is as long as the source,
 // which must not have changed while it was read.
 std::error_code FillCopy(int in, const struct stat& source, int out) {
+    const std::int64_t step = TraitsOfHandle(in).timeStep;
     if (auto ec = CopyData(in, out)) {
         return ec;
     }
@@ -203,7 +213,8 @@ std::error_code FillCopy(int in, const struct stat& source, int out) {
         return LastError();
     }
     if (copied.st_size != source.st_size || again.st_size != source.st_size ||
-        !SameTime(again.st_mtim, source.st_mtim) || !SameTime(again.st_ctim, source.st_ctim)) {
+        !SameTime(again.st_mtim, source.st_mtim, step) ||
+        !SameTime(again.st_ctim, source.st_ctim, step)) {
         return std::make_error_code(std::errc::device_or_resource_busy);
     }
     return {};
@@ -237,10 +248,10 @@ std::error_code RenameAside(int folder, const char* name, std::string& aside) {
 
 // The time is left out on a volume whose driver stamps a file anew when it
 // renames it: the source was renamed aside.
-bool Unchanged(int in, const struct stat& source, bool timeKept = true) {
+bool Unchanged(int in, const struct stat& source, bool timeKept, std::int64_t step) {
     struct stat now {};
     return fstat(in, &now) == 0 && now.st_size == source.st_size &&
-           (!timeKept || SameTime(now.st_mtim, source.st_mtim));
+           (!timeKept || SameTime(now.st_mtim, source.st_mtim, step));
 }
 
 // A writer that opened the source before it was renamed aside may still have
@@ -318,16 +329,19 @@ std::error_code RetireSource(int sourceFolder, const char* sourceName, int in,
         return ec;
     }
     const CReadLease lease(in);
-    const bool timeKept = !TraitsOfHandle(sourceFolder).renameSetsTime;
+    const VolumeTraits traits = TraitsOfHandle(sourceFolder);
+    const bool timeKept = !traits.renameSetsTime;
+    const std::int64_t step = traits.timeStep;
     struct stat moved {};
     std::error_code ec;
     if (fstatat(sourceFolder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
         ec = LastError();
-    } else if (lease.WriterOpen() || !SameFile(moved, source) || !Unchanged(in, source, timeKept)) {
+    } else if (lease.WriterOpen() || !SameFile(moved, source) ||
+               !Unchanged(in, source, timeKept, step)) {
         ec = std::make_error_code(std::errc::device_or_resource_busy);
     } else if (unlinkat(sourceFolder, aside.c_str(), 0) != 0) {
         ec = LastError();
-    } else if (!Unchanged(in, source, timeKept)) {
+    } else if (!Unchanged(in, source, timeKept, step)) {
         Restore(sourceFolder, sourceName, in);
         TakeBackCopy(toFolder, toName, copy);
         return std::make_error_code(std::errc::device_or_resource_busy);
