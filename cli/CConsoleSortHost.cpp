@@ -1,6 +1,8 @@
 #include "cli/CConsoleSortHost.h"
 
 #include "engine/CTrackOrganizer.h"
+#include "engine/MoveOutcome.h"
+#include "engine/TrackEntry.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
@@ -133,6 +135,17 @@ bool CConsoleSortHost::AskRemoveSources() {
         }
     }
     return false;
+}
+
+void CConsoleSortHost::OnMoveFailed(const TrackEntry& entry, const MoveOutcome& outcome) {
+    ++m_failedMoves;
+    const auto reason = [](const std::error_code& ec) {
+        return ec ? ec.message() : std::string("no reason given");
+    };
+    ClearProgress();
+    WriteError("sort: \"" + platform::WideToUtf8(platform::NativeToWide(entry.sourcePath)) +
+               "\" stayed where it was: planned place: " + reason(outcome.plannedReason) +
+               "; \"其他\": " + reason(outcome.fallbackReason) + "\n");
 }
 
 void CConsoleSortHost::OnSortDone() {

@@ -40,6 +40,9 @@ public:
     void OnSourceCollected(int index, std::int32_t fileCount) override;
     bool AskRemoveSources() override;
     void OnSortDone() override;
+    // Prints why the file stayed on standard error and counts it.
+    void OnMoveFailed(const TrackEntry& entry, const MoveOutcome& outcome) override;
+    std::size_t FailedMoves() const { return m_failedMoves; }
 
 private:
     void ReportLogFailure();
@@ -54,6 +57,7 @@ private:
     bool m_failureReported = false;
     std::chrono::steady_clock::time_point m_lastProgress;
     std::size_t m_moved = 0;
+    std::size_t m_failedMoves = 0;
     std::string m_bytes; // reused for every line
     std::error_code m_writeError;
     // Last, so that it is gone, its timer thread ended, before the rest.

@@ -45,6 +45,9 @@ inline std::filesystem::path PathFromArgument(const std::string& argument) {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// sort: the run finished, but at least one file stayed at its source after
+// a failed move (with --dry-run: would stay).
+constexpr int kExitMovesFailed = 3;
 
 // Parts of the help text that more than one command shows.
 extern const char* const kHelpEnvironment;

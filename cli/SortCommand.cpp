@@ -77,5 +77,8 @@ int RunSortCommand(const SortSettings& settings) {
     // dealt with every file and told the user where it went.
     const SortOutcome outcome =
         settings.dryRun ? DryRunThreadProc(organizer, host) : SortThreadProc(organizer, host);
-    return outcome == SortOutcome::Finished && !host.LogFailed() ? kExitDone : kExitFailed;
+    if (outcome != SortOutcome::Finished || host.LogFailed()) {
+        return kExitFailed;
+    }
+    return host.FailedMoves() > 0 ? kExitMovesFailed : kExitDone;
 }

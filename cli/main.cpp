@@ -27,7 +27,10 @@ const char* const kHelpExitCodes =
     "  1  sort: the run was stopped (Ctrl+C, SIGTERM, a log line that could not\n"
     "     be written), the path list file or the journal failed, or the run\n"
     "     could not start; undo: some files stayed where the run put them\n"
-    "  2  bad arguments (undo: also no such run)\n";
+    "  2  bad arguments (undo: also no such run)\n"
+    "  3  sort: the run finished, but at least one file stayed at its source\n"
+    "     because its move failed (\"失败\"; the reason is on standard error);\n"
+    "     with --dry-run: would stay\n";
 
 namespace {
 

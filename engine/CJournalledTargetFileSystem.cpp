@@ -81,6 +81,14 @@ std::optional<platform::FileIdentity> CJournalledTargetFileSystem::FolderIdentit
     return m_inner.FolderIdentity(folder);
 }
 
+platform::VolumeTraits CJournalledTargetFileSystem::FolderTraits(Folder folder) {
+    return m_inner.FolderTraits(folder);
+}
+
+std::vector<platform::NativeText> CJournalledTargetFileSystem::ListNames(Folder folder) {
+    return m_inner.ListNames(folder);
+}
+
 std::optional<platform::EntryInfo>
 CJournalledTargetFileSystem::InspectSource(const platform::NativeText& source) {
     return m_inner.InspectSource(source);
@@ -132,6 +140,7 @@ std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& so
     }
     // The move names the file it put in place; only a file system that
     // cannot is asked again.
-    m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)));
+    m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)),
+                       ContentFingerprint(fs::path(destination)));
     return {};
 }

@@ -29,6 +29,8 @@ public:
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                               Folder& child) override;
     std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
+    platform::VolumeTraits FolderTraits(Folder folder) override;
+    std::vector<platform::NativeText> ListNames(Folder folder) override;
     bool WasMade(Folder folder) const override { return m_inner.WasMade(folder); }
     std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
     std::optional<platform::FileIdentity>

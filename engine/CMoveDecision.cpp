@@ -1,5 +1,6 @@
 #include "engine/CMoveDecision.h"
 
+#include "engine/VolumeNameRule.h"
 #include "platform/PathText.h"
 
 #include <string_view>
@@ -170,7 +171,10 @@ const CMoveDecision::FolderResult& CMoveDecision::EnsureFolder(const platform::N
             continue;
         }
         FolderResult child;
-        child.error = m_fileSystem.OpenChild(result.folder, part, child.folder);
+        child.error = CheckNameForVolume(part, TraitsOf(result.folder));
+        if (!child.error) {
+            child.error = m_fileSystem.OpenChild(result.folder, part, child.folder);
+        }
         m_levels.emplace(level, child);
         result = child;
     }
@@ -198,6 +202,15 @@ std::error_code CMoveDecision::Place(const platform::NativeText& source,
                                      CTargetFileSystem::Folder folder,
                                      const platform::NativeText& name, bool& alreadyThere) {
     alreadyThere = false;
+    const platform::VolumeTraits& traits = TraitsOf(folder);
+    if (auto ec = CheckNameForVolume(name, traits)) {
+        return ec;
+    }
+    if (traits.caseInsensitive) {
+        if (auto ec = CheckOtherCase(source, folder, name)) {
+            return ec;
+        }
+    }
     // Only the very name in the very folder is the file's own place; another
     // name of the same file (a hard link) is not, since the source name would
     // stay behind.
@@ -216,7 +229,70 @@ std::error_code CMoveDecision::Place(const platform::NativeText& source,
             return {};
         }
     }
-    return m_fileSystem.MoveInto(source, folder, name);
+    const auto sourceFolder = m_caseIndex.empty() ? std::optional<platform::FileIdentity>()
+                                                  : m_fileSystem.SourceFolderIdentity(source);
+    const std::error_code ec = m_fileSystem.MoveInto(source, folder, name);
+    if (!ec) {
+        NoteMoved(sourceFolder, source, folder, name);
+    }
+    return ec;
+}
+
+const platform::VolumeTraits& CMoveDecision::TraitsOf(CTargetFileSystem::Folder folder) {
+    const auto known = m_traits.find(folder);
+    if (known != m_traits.end()) {
+        return known->second;
+    }
+    return m_traits.emplace(folder, m_fileSystem.FolderTraits(folder)).first->second;
+}
+
+CMoveDecision::CaseIndex& CMoveDecision::IndexOf(CTargetFileSystem::Folder folder) {
+    const auto known = m_caseIndex.find(folder);
+    if (known != m_caseIndex.end()) {
+        return known->second;
+    }
+    CaseIndex index;
+    index.identity = m_fileSystem.FolderIdentity(folder);
+    for (platform::NativeText& name : m_fileSystem.ListNames(folder)) {
+        std::wstring key = CaseKey(name);
+        index.names.emplace(std::move(key), std::move(name));
+    }
+    return m_caseIndex.emplace(folder, std::move(index)).first->second;
+}
+
+std::error_code CMoveDecision::CheckOtherCase(const platform::NativeText& source,
+                                              CTargetFileSystem::Folder folder,
+                                              const platform::NativeText& name) {
+    CaseIndex& index = IndexOf(folder);
+    const std::wstring key = CaseKey(name);
+    const auto found = index.names.find(key);
+    // The very name is the disk's to refuse, or the file's own place.
+    if (found == index.names.end() || found->second == name) {
+        return {};
+    }
+    const NativeView presentName = FileNameOf(source);
+    if (found->second == presentName && index.identity &&
+        m_fileSystem.SourceFolderIdentity(source) == index.identity) {
+        return {};
+    }
+    return VolumeNameError::OtherCase;
+}
+
+void CMoveDecision::NoteMoved(const std::optional<platform::FileIdentity>& sourceFolder,
+                              const platform::NativeText& source, CTargetFileSystem::Folder folder,
+                              const platform::NativeText& name) {
+    const NativeView presentName = FileNameOf(source);
+    for (auto& [indexed, index] : m_caseIndex) {
+        if (sourceFolder && index.identity == sourceFolder) {
+            const auto found = index.names.find(CaseKey(presentName));
+            if (found != index.names.end() && found->second == presentName) {
+                index.names.erase(found);
+            }
+        }
+    }
+    if (const auto known = m_caseIndex.find(folder); known != m_caseIndex.end()) {
+        known->second.names[CaseKey(name)] = name;
+    }
 }
 
 MoveOutcome CMoveDecision::Decide(const TrackEntry& entry) {

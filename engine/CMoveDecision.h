@@ -5,6 +5,7 @@
 #include "engine/TrackEntry.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -15,6 +16,12 @@
 // target and its name is free, else the fallback folder under the file's
 // present name, else nothing. A file already standing at one of these places
 // stays there and counts as sorted.
+//
+// On a volume of a Windows filesystem a name that Windows refuses is refused
+// before the disk is asked, whatever the volume's driver would take. On a
+// volume that ignores case, a name that matches another entry when case is
+// ignored is taken; the file's own name in another spelling is not (the file
+// is renamed where it is).
 class CMoveDecision {
 public:
     // target is the target folder without separators at its end.
@@ -50,7 +57,26 @@ private:
     std::error_code Place(const platform::NativeText& source, CTargetFileSystem::Folder folder,
                           const platform::NativeText& name, bool& alreadyThere);
 
+    // The names of a folder on a volume that ignores case, by their case
+    // key, read once and kept up to date with the run's own moves.
+    struct CaseIndex {
+        std::optional<platform::FileIdentity> identity;
+        std::unordered_map<std::wstring, platform::NativeText> names;
+    };
+
+    const platform::VolumeTraits& TraitsOf(CTargetFileSystem::Folder folder);
+    CaseIndex& IndexOf(CTargetFileSystem::Folder folder);
+    // Another entry than the file itself under the name in another case.
+    std::error_code CheckOtherCase(const platform::NativeText& source,
+                                   CTargetFileSystem::Folder folder,
+                                   const platform::NativeText& name);
+    void NoteMoved(const std::optional<platform::FileIdentity>& sourceFolder,
+                   const platform::NativeText& source, CTargetFileSystem::Folder folder,
+                   const platform::NativeText& name);
+
     CTargetFileSystem& m_fileSystem;
+    std::unordered_map<CTargetFileSystem::Folder, platform::VolumeTraits> m_traits;
+    std::unordered_map<CTargetFileSystem::Folder, CaseIndex> m_caseIndex;
     std::filesystem::path m_target;
     std::filesystem::path m_otherFolder;
     // The current folder when the target is relative to it, else empty.

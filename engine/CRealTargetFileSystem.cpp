@@ -1,5 +1,7 @@
 #include "engine/CRealTargetFileSystem.h"
 
+#include "platform/FolderSearch.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -119,6 +121,30 @@ std::optional<platform::FileIdentity> CRealTargetFileSystem::FolderIdentity(Fold
         }
     }
     return m_records[folder].identity;
+}
+
+platform::VolumeTraits CRealTargetFileSystem::FolderTraits(Folder folder) {
+    std::error_code ec;
+    const platform::CFolder* handle = Handle(folder, ec);
+    return handle == nullptr ? platform::VolumeTraits()
+                             : platform::TraitsOfHandle(handle->Handle());
+}
+
+fs::path CRealTargetFileSystem::PathOf(Folder folder) const {
+    const Record& record = m_records[folder];
+    if (record.parent == Record::kNoParent) {
+        return fs::path(record.name);
+    }
+    return PathOf(record.parent) / record.name;
+}
+
+std::vector<platform::NativeText> CRealTargetFileSystem::ListNames(Folder folder) {
+    std::error_code ec;
+    std::vector<platform::NativeText> names;
+    for (platform::FolderEntry& entry : platform::ListFolder(PathOf(folder), ec)) {
+        names.push_back(std::move(entry.name));
+    }
+    return names;
 }
 
 std::optional<platform::EntryInfo>

@@ -22,6 +22,8 @@ public:
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                               Folder& child) override;
     std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
+    platform::VolumeTraits FolderTraits(Folder folder) override;
+    std::vector<platform::NativeText> ListNames(Folder folder) override;
     bool WasMade(Folder folder) const override { return m_records[folder].made; }
     std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
     std::optional<platform::FileIdentity>
@@ -50,6 +52,8 @@ private:
     const platform::CFolder* Handle(Folder folder, std::error_code& ec);
     void MarkUsed(Folder folder);
     void CloseLeastRecentlyUsed();
+    // The folder's path as it was entered, from the target down.
+    std::filesystem::path PathOf(Folder folder) const;
 
     std::size_t m_maxOpen;
     std::vector<Record> m_records;

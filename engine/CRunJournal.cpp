@@ -227,10 +227,15 @@ void CRunJournal::FolderDone(Id id, bool made) {
     Write();
 }
 
-void CRunJournal::MoveDone(Id id, const std::optional<platform::FileStamp>& stamp) {
+void CRunJournal::MoveDone(Id id, const std::optional<platform::FileStamp>& stamp,
+                           std::optional<std::uint64_t> fingerprint) {
     Begin("D", id);
     m_line.push_back('\t');
     journal::AppendStamp(m_line, stamp);
+    if (fingerprint) {
+        m_line.push_back('\t');
+        m_line += std::to_string(*fingerprint);
+    }
     m_line.push_back('\n');
     Write();
 }

@@ -50,7 +50,10 @@ public:
     // A companion file's move (a cover, lyrics) is told from a song's.
     std::optional<Id> MoveIntent(platform::NativeView source, platform::NativeView destination,
                                  bool companion = false);
-    void MoveDone(Id id, const std::optional<platform::FileStamp>& stamp);
+    // The fingerprint (FileContent.h) lets an undo know the file again where
+    // its identity has changed.
+    void MoveDone(Id id, const std::optional<platform::FileStamp>& stamp,
+                  std::optional<std::uint64_t> fingerprint = std::nullopt);
     std::optional<Id> RemoveIntent(platform::NativeView folder);
     // A cue sheet or playlist about to be written over: its stamp and bytes
     // before, and the digest of the bytes it will hold (see smallfile).

@@ -1,6 +1,10 @@
 #include "engine/CSimulatedTargetFileSystem.h"
 
+#include "engine/VolumeNameRule.h"
+#include "platform/FolderSearch.h"
+
 #include <limits>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -31,12 +35,15 @@ std::size_t CSimulatedTargetFileSystem::SlotHash::operator()(const Slot& slot) c
 CTargetFileSystem::Folder
 CSimulatedTargetFileSystem::AddDiskFolder(const fs::path& path,
                                           const platform::FileIdentity& identity) {
-    m_folders.push_back({identity, path, platform::CanChangeFolder(path)});
+    m_folders.push_back(
+        {identity, path, platform::CanChangeFolder(path), platform::TraitsOfPath(path)});
     return m_folders.size() - 1;
 }
 
-CTargetFileSystem::Folder CSimulatedTargetFileSystem::AddMadeFolder(const Slot& slot) {
-    m_folders.push_back({{kMadeVolume, m_nextMadeFolder++}, {}, true});
+// A folder made only here lies on the volume of its parent.
+CTargetFileSystem::Folder
+CSimulatedTargetFileSystem::AddMadeFolder(const Slot& slot, const platform::VolumeTraits& traits) {
+    m_folders.push_back({{kMadeVolume, m_nextMadeFolder++}, {}, true, traits});
     const Folder folder = m_folders.size() - 1;
     m_changes[slot] = {SlotState::Folder, folder};
     return folder;
@@ -64,13 +71,14 @@ std::error_code CSimulatedTargetFileSystem::OpenTarget(const fs::path& target, F
     if (!parentInfo || parentInfo->kind != platform::EntryKind::Folder) {
         return Error(std::errc::no_such_file_or_directory);
     }
-    if (!platform::IsNameAcceptable(target.filename().native())) {
-        return Error(std::errc::filename_too_long);
+    const platform::VolumeTraits traits = platform::TraitsOfPath(parent);
+    if (auto ec = CheckNameForVolume(target.filename().native(), traits)) {
+        return ec;
     }
     if (!platform::CanChangeFolder(parent)) {
         return Error(std::errc::permission_denied);
     }
-    folder = AddMadeFolder({parentInfo->identity, target.filename().native()});
+    folder = AddMadeFolder({parentInfo->identity, target.filename().native()}, traits);
     return {};
 }
 
@@ -97,18 +105,44 @@ std::error_code CSimulatedTargetFileSystem::OpenChild(Folder parent,
             return {};
         }
     }
-    if (!platform::IsNameAcceptable(name)) {
-        return Error(std::errc::filename_too_long);
+    if (auto ec = CheckNameForVolume(name, record.traits)) {
+        return ec;
     }
     if (!record.changeable) {
         return Error(std::errc::permission_denied);
     }
-    child = AddMadeFolder(slot);
+    child = AddMadeFolder(slot, record.traits);
     return {};
 }
 
 std::optional<platform::FileIdentity> CSimulatedTargetFileSystem::FolderIdentity(Folder folder) {
     return m_folders[folder].identity;
+}
+
+platform::VolumeTraits CSimulatedTargetFileSystem::FolderTraits(Folder folder) {
+    return m_folders[folder].traits;
+}
+
+std::vector<platform::NativeText> CSimulatedTargetFileSystem::ListNames(Folder folder) {
+    const FolderRecord& record = m_folders[folder];
+    std::set<platform::NativeText> names;
+    if (!record.diskPath.empty()) {
+        std::error_code ec;
+        for (platform::FolderEntry& entry : platform::ListFolder(record.diskPath, ec)) {
+            names.insert(std::move(entry.name));
+        }
+    }
+    for (const auto& [slot, change] : m_changes) {
+        if (slot.folder != record.identity) {
+            continue;
+        }
+        if (change.state == SlotState::Gone) {
+            names.erase(slot.name);
+        } else {
+            names.insert(slot.name);
+        }
+    }
+    return {names.begin(), names.end()};
 }
 
 std::optional<platform::EntryInfo>
@@ -152,15 +186,21 @@ std::error_code CSimulatedTargetFileSystem::MoveInto(const platform::NativeText&
     const FolderRecord& record = m_folders[folder];
     const Slot slot{record.identity, name};
     const auto changed = m_changes.find(slot);
+    // On a volume that ignores case, the disk finds the source itself under
+    // a new spelling of its name in its own folder; that name is not taken.
+    const auto sourceFolder = SourceFolderIdentity(sourceText);
+    const auto there = changed == m_changes.end() ? Look(record, name) : std::nullopt;
+    const bool itself = there && record.traits.caseInsensitive && sourceFolder &&
+                        *sourceFolder == record.identity &&
+                        CaseKey(name) == CaseKey(source.filename().native());
     const bool taken = changed != m_changes.end() ? changed->second.state != SlotState::Gone
-                                                  : Look(record, name).has_value();
+                                                  : there.has_value() && !itself;
     if (taken) {
         return Error(std::errc::file_exists);
     }
-    if (!platform::IsNameAcceptable(name)) {
-        return Error(std::errc::filename_too_long);
+    if (auto ec = CheckNameForVolume(name, record.traits)) {
+        return ec;
     }
-    const auto sourceFolder = SourceFolderIdentity(sourceText);
     if (!record.changeable || !sourceFolder || !platform::CanChangeFolder(source.parent_path())) {
         return Error(std::errc::permission_denied);
     }

@@ -21,6 +21,8 @@ public:
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
                               Folder& child) override;
     std::optional<platform::FileIdentity> FolderIdentity(Folder folder) override;
+    platform::VolumeTraits FolderTraits(Folder folder) override;
+    std::vector<platform::NativeText> ListNames(Folder folder) override;
     std::optional<platform::EntryInfo> InspectSource(const platform::NativeText& source) override;
     std::optional<platform::FileIdentity>
     SourceFolderIdentity(const platform::NativeText& source) override;
@@ -32,6 +34,7 @@ private:
         platform::FileIdentity identity;
         std::filesystem::path diskPath; // empty for a folder made only here
         bool changeable = true;
+        platform::VolumeTraits traits;
     };
 
     // One name inside one folder, as changed by this simulation.
@@ -50,7 +53,7 @@ private:
     };
 
     Folder AddDiskFolder(const std::filesystem::path& path, const platform::FileIdentity& identity);
-    Folder AddMadeFolder(const Slot& slot);
+    Folder AddMadeFolder(const Slot& slot, const platform::VolumeTraits& traits);
     std::optional<platform::EntryInfo> Look(const FolderRecord& folder,
                                             const platform::NativeText& name) const;
 

@@ -3,11 +3,13 @@
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "platform/VolumeTraits.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 // What the move step needs of the disk, so that one decision drives both a
 // real run and a dry run. The real file system acts; the simulated one keeps
@@ -33,6 +35,12 @@ public:
     virtual std::optional<platform::FileIdentity> FolderIdentity(Folder folder) = 0;
     // True when this run made the folder (rather than finding it).
     virtual bool WasMade(Folder /*folder*/) const { return false; }
+    // What the volume that holds the folder is like: its name rule, whether
+    // it tells case apart.
+    virtual platform::VolumeTraits FolderTraits(Folder /*folder*/) { return {}; }
+    // The names of the entries in the folder now, as this file system sees
+    // them.
+    virtual std::vector<platform::NativeText> ListNames(Folder folder) = 0;
 
     // What stands at the source path now, a link not followed.
     virtual std::optional<platform::EntryInfo>

@@ -301,6 +301,12 @@ void CTrackOrganizer::PostLog(const std::wstring& text) {
     }
 }
 
+void CTrackOrganizer::ReportMoveFailed(const TrackEntry& entry, const MoveOutcome& outcome) {
+    if (m_logSink != nullptr) {
+        m_logSink->OnMoveFailed(entry, outcome);
+    }
+}
+
 void CTrackOrganizer::Reset() {
     m_logSink = nullptr;
     m_id3v2First = false;

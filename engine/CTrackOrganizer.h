@@ -103,6 +103,9 @@ public:
     static bool HasSubfolder(const std::filesystem::path& folder);
 
     void PostLog(const std::wstring& text);
+    // Tells the log sink why a file stays where it was, for a real run and a
+    // dry run alike.
+    void ReportMoveFailed(const TrackEntry& entry, const MoveOutcome& outcome);
     void Reset();
 
     // Asks a run in progress to end between two files. Safe from any thread.

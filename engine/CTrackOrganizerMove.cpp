@@ -15,6 +15,9 @@ void CTrackOrganizer::MoveTracks(const MoveReport& afterEach) {
     const MoveReport report = [this, &afterEach](const TrackEntry& entry,
                                                  const MoveOutcome& outcome) {
         PostLog(FormatMoveLine(entry.sourcePath, outcome));
+        if (!outcome.Succeeded()) {
+            ReportMoveFailed(entry, outcome);
+        }
         if (afterEach) {
             afterEach(entry, outcome);
         }

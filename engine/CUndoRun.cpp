@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
+#include "platform/VolumeTraits.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const wchar_t* kChanged = L"文件在整理后被改动过";
+constexpr const wchar_t* kUnconfirmed = L"无法确认是整理时的同一个文件";
 constexpr const wchar_t* kGone = L"文件已不在整理后的位置";
 constexpr const wchar_t* kTaken = L"原位置已被占用";
 constexpr const wchar_t* kNoFolder = L"原文件夹已不存在";
@@ -47,6 +49,36 @@ std::error_code Hold(CRunJournal& journal, RunJournal& run, bool dryRun) {
     return platform::IsFileLocked(run.file)
                ? std::make_error_code(std::errc::device_or_resource_busy)
                : std::error_code();
+}
+
+// What the file at the destination is to the file the run placed there.
+enum class Likeness { Same, Changed, Unconfirmed };
+
+// The same file by identity, size and time; or, where the identity differs
+// (a volume back under another device number, a FAT or exFAT volume mounted
+// again), of the same size, the same time as far as the volume keeps it, and
+// the same fingerprint. Without a fingerprint (a journal of an older
+// version) such a file cannot be confirmed.
+Likeness Compare(const std::optional<platform::FileStamp>& now, const JournalEntry& entry,
+                 const fs::path& destination) {
+    const platform::FileStamp& then = *entry.placed;
+    if (!IsFile(now) || now->size != then.size) {
+        return Likeness::Changed;
+    }
+    if (now->identity == then.identity && now->modified == then.modified) {
+        return Likeness::Same;
+    }
+    const std::int64_t step = platform::TraitsOfPath(destination.parent_path()).timeStep;
+    const std::int64_t apart = now->modified > then.modified ? now->modified - then.modified
+                                                             : then.modified - now->modified;
+    if (apart >= std::max<std::int64_t>(step, 1)) {
+        return Likeness::Changed;
+    }
+    if (!entry.fingerprint) {
+        return Likeness::Unconfirmed;
+    }
+    return ContentFingerprint(destination) == entry.fingerprint ? Likeness::Same
+                                                                : Likeness::Changed;
 }
 
 } // namespace
@@ -111,8 +143,9 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
     // A confirmed move names the very file it placed. For a move the run was
     // killed in, a file at the destination while the source place is empty
     // can only be the one moved: the move never replaces anything.
-    const bool runsFileThere =
-        confirmed ? SameFile(atDestination, *entry.placed, true) : IsFile(atDestination);
+    const Likeness likeness =
+        confirmed ? Compare(atDestination, entry, destination) : Likeness::Changed;
+    const bool runsFileThere = confirmed ? likeness == Likeness::Same : IsFile(atDestination);
     if (runsFileThere && !atSource) {
         // The folder is looked at only in a dry run, which makes none; a
         // real move back finds out by itself.
@@ -138,7 +171,10 @@ CUndoRun::Step CUndoRun::ExamineMove(const JournalEntry& entry) const {
         SameFile(atSource, *entry.placed, false)) {
         return {Step::Kind::AlreadyBack};
     }
-    return {Step::Kind::Stay, atDestination ? kChanged : kGone};
+    if (!atDestination) {
+        return {Step::Kind::Stay, kGone};
+    }
+    return {Step::Kind::Stay, likeness == Likeness::Unconfirmed ? kUnconfirmed : kChanged};
 }
 
 CUndoRun::Step CUndoRun::ExamineMadeFolder(const JournalEntry& entry) const {

@@ -33,6 +33,9 @@ SortOutcome PlanAndShow(CTrackOrganizer& organizer, CSortRunHost& host) {
         [&](const TrackEntry& entry, const MoveOutcome& outcome) {
             organizer.PostLog(QuotedPath(entry.sourcePath) + L" -> " +
                               (outcome.Succeeded() ? QuotedPath(outcome.destination) : L"失败"));
+            if (!outcome.Succeeded()) {
+                organizer.ReportMoveFailed(entry, outcome);
+            }
             host.OnProgress(++done, files);
         },
         [&organizer](const CompanionOutcome& outcome) {

@@ -230,6 +230,14 @@ std::optional<platform::FileStamp> StampOf(std::string_view field) {
     return stamp;
 }
 
+std::optional<std::uint64_t> FingerprintOf(std::string_view field) {
+    std::uint64_t value = 0;
+    if (!ParseNumber(field, value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;

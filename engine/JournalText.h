@@ -34,6 +34,8 @@ std::optional<std::wstring> TextOf(std::string_view field);
 // A stamp as one field, "-" for none.
 void AppendStamp(std::string& out, const std::optional<platform::FileStamp>& stamp);
 std::optional<platform::FileStamp> StampOf(std::string_view field);
+// A content fingerprint, a decimal number.
+std::optional<std::uint64_t> FingerprintOf(std::string_view field);
 
 std::vector<std::string_view> SplitFields(std::string_view line);
 

@@ -153,6 +153,7 @@ private:
             } else if (entry.action == JournalAction::Move ||
                        entry.action == JournalAction::Rewrite) {
                 entry.placed = f.size() > 2 ? journal::StampOf(f[2]) : std::nullopt;
+                entry.fingerprint = f.size() > 3 ? journal::FingerprintOf(f[3]) : std::nullopt;
             }
         } else if (kind == "UI") {
             entry.undoIntended = true;

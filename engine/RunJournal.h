@@ -36,6 +36,9 @@ struct JournalEntry {
     // Nothing stood at the folder's path when the run set out to make it:
     // the folder is the run's even when the run was killed before "made".
     bool absentBefore = false;
+    // The fingerprint of the placed file's bytes; none in journals of older
+    // versions.
+    std::optional<std::uint64_t> fingerprint;
     bool undoIntended = false;
     UndoResult undo = UndoResult::None;
 };

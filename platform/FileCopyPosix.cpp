@@ -3,12 +3,14 @@
 #include "platform/FileLockPosix.h"
 #include "platform/RenameNoReplacePosix.h"
 #include "platform/UniqueFdPosix.h"
+#include "platform/VolumeTraits.h"
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -44,8 +46,17 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+std::int64_t Nanoseconds(const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Equal times, as far as the volume keeps them: a driver of a volume that
+// stores coarse times (2 s on FAT) shows the fine time it was given until
+// it reads the file's time back from the volume, so one file's time can
+// seem to change by less than that step while nothing happened to it.
+bool SameTime(const timespec& a, const timespec& b, std::int64_t step = 1) {
+    const std::int64_t apart = Nanoseconds(a) - Nanoseconds(b);
+    return apart < step && -apart < step;
 }
 
 // Removes the private copy unless it has been renamed into place.
@@ -131,15 +142,49 @@ void CopyExtendedAttributes(int in, int out) {
     }
 }
 
+// A volume that stores no owner or mode (FAT through its driver in user
+// space) answers that it has no such call; that is no reason to fail the
+// move, any more than a lack of rights is.
+bool CannotKeep(int err) {
+    return err == EPERM || err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
+}
+
+// The mask this process makes new files with. Asking the system for it means
+// setting it, which other threads could see, so it is read from the
+// process's status where the system offers that.
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Umask:", 0) == 0) {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+            }
+        }
+        return static_cast<mode_t>(022);
+    }();
+    return mask;
+}
+
+// The mode a copy gets. A volume that keeps no modes shows one made-up mode
+// for every file, often 0777; a copy off it gets the mode of a new file
+// instead, not an executable bit it never really had.
+mode_t CopyMode(const struct stat& source, int in) {
+    if (!TraitsOfHandle(in).keepsPermissions) {
+        return 0666 & ~ProcessUmask();
+    }
+    return source.st_mode & 07777;
+}
+
 // What a same-volume rename keeps: owner and group (where this process may
 // set them), access lists, mode and times. The mode comes after the owner,
 // since a change of owner clears the set-id bits.
 std::error_code CopyMetadata(const struct stat& source, int in, int out) {
-    if (fchown(out, source.st_uid, source.st_gid) != 0 && errno != EPERM && errno != EINVAL) {
+    if (fchown(out, source.st_uid, source.st_gid) != 0 && !CannotKeep(errno)) {
         return LastError();
     }
     CopyExtendedAttributes(in, out);
-    if (fchmod(out, source.st_mode & 07777) != 0) {
+    if (fchmod(out, CopyMode(source, in)) != 0 && !CannotKeep(errno)) {
         return LastError();
     }
     const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
@@ -152,6 +197,7 @@ std::error_code CopyMetadata(const struct stat& source, int in, int out) {
 // Copies, puts the copy on disk and checks that it is as long as the source,
 // which must not have changed while it was read.
 std::error_code FillCopy(int in, const struct stat& source, int out) {
+    const std::int64_t step = TraitsOfHandle(in).timeStep;
     if (auto ec = CopyData(in, out)) {
         return ec;
     }
@@ -167,7 +213,8 @@ std::error_code FillCopy(int in, const struct stat& source, int out) {
         return LastError();
     }
     if (copied.st_size != source.st_size || again.st_size != source.st_size ||
-        !SameTime(again.st_mtim, source.st_mtim) || !SameTime(again.st_ctim, source.st_ctim)) {
+        !SameTime(again.st_mtim, source.st_mtim, step) ||
+        !SameTime(again.st_ctim, source.st_ctim, step)) {
         return std::make_error_code(std::errc::device_or_resource_busy);
     }
     return {};
@@ -223,10 +270,12 @@ std::error_code RenameAside(int folder, const char* name, std::string& aside) {
     return std::make_error_code(std::errc::file_exists);
 }
 
-bool Unchanged(int in, const struct stat& source) {
+// The time is left out on a volume whose driver stamps a file anew when it
+// renames it: the source was renamed aside.
+bool Unchanged(int in, const struct stat& source, bool timeKept, std::int64_t step) {
     struct stat now {};
     return fstat(in, &now) == 0 && now.st_size == source.st_size &&
-           SameTime(now.st_mtim, source.st_mtim);
+           (!timeKept || SameTime(now.st_mtim, source.st_mtim, step));
 }
 
 // A writer that opened the source before it was renamed aside may still have
@@ -332,15 +381,19 @@ std::error_code RemoveCheckedSource(int folder, const char* name, int in, const 
         return ec;
     }
     const CReadLease lease(in);
+    const VolumeTraits traits = TraitsOfHandle(folder);
+    const bool timeKept = !traits.renameSetsTime;
+    const std::int64_t step = traits.timeStep;
     struct stat moved {};
     std::error_code ec;
     if (fstatat(folder, aside.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0) {
         ec = LastError();
-    } else if (lease.WriterOpen() || !SameFile(moved, source) || !Unchanged(in, source)) {
+    } else if (lease.WriterOpen() || !SameFile(moved, source) ||
+               !Unchanged(in, source, timeKept, step)) {
         ec = std::make_error_code(std::errc::device_or_resource_busy);
     } else if (unlinkat(folder, aside.c_str(), 0) != 0) {
         ec = LastError();
-    } else if (!Unchanged(in, source)) {
+    } else if (!Unchanged(in, source, timeKept, step)) {
         Restore(folder, name, in);
         restored = true;
         return std::make_error_code(std::errc::device_or_resource_busy);
@@ -431,6 +484,12 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFo
         return ec;
     }
     guard.Release();
+    // A driver that stamps a file with the time of its rename has just
+    // overwritten the source's time on the copy: it is set again.
+    if (TraitsOfHandle(toFolder).renameSetsTime) {
+        const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
+        futimens(out.Get(), times.data());
+    }
     SyncFolder(toFolder);
     return RetireSource(sourceFolder.Get(), sourceName.c_str(), in.Get(), source, toFolder, toName,
                         copy);

@@ -4,6 +4,7 @@
 #include "platform/Win32File.h"
 #include "platform/Win32Handle.h"
 #include "platform/Win32Path.h"
+#include "platform/WindowsNames.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr std::size_t kLongestName = 255;
 
 DWORD AttributesOf(const std::filesystem::path& path) {
     return GetFileAttributesW(SystemPath(path).c_str());
@@ -41,26 +41,6 @@ std::optional<EntryInfo> Inspect(const std::filesystem::path& path, DWORD flags)
         return std::nullopt;
     }
     return EntryInfoOf(handle.Get());
-}
-
-// Names that Windows gives to devices in every folder: "CON", "NUL.mp3".
-bool IsDeviceName(NativeView name) {
-    const NativeView stem = name.substr(0, name.find(L'.'));
-    constexpr std::array<std::wstring_view, 4> kPlain = {L"CON", L"PRN", L"AUX", L"NUL"};
-    const auto sameIgnoringCase = [](NativeView a, std::wstring_view b) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(),
-                          [](wchar_t x, wchar_t y) { return std::towupper(x) == y; });
-    };
-    if (std::any_of(kPlain.begin(), kPlain.end(),
-                    [&](std::wstring_view device) { return sameIgnoringCase(stem, device); })) {
-        return true;
-    }
-    if (stem.size() == 4 && (sameIgnoringCase(stem.substr(0, 3), L"COM") ||
-                             sameIgnoringCase(stem.substr(0, 3), L"LPT"))) {
-        return stem[3] >= L'1' && stem[3] <= L'9';
-    }
-    return false;
 }
 
 } // namespace
@@ -114,23 +94,10 @@ bool CanChangeFolder(const std::filesystem::path& folder) {
     return true;
 }
 
-// What Windows and its programs take as one name: no control character, none
-// of < > : " / \ | ? *, no "." or " " at the end (the system would cut it
-// off), no device name, at most 255 characters.
+// What Windows and its programs take as one name; the rule is shared with
+// the other system, which keeps to it on volumes of Windows filesystems.
 bool IsNameAcceptable(NativeView name) {
-    if (name.empty() || name.size() > kLongestName || name == L"." || name == L"..") {
-        return false;
-    }
-    constexpr std::wstring_view kRefused = L"<>:\"/\\|?*";
-    for (wchar_t c : name) {
-        if (c < 0x20 || kRefused.find(c) != std::wstring_view::npos) {
-            return false;
-        }
-    }
-    if (name.back() == L'.' || name.back() == L' ') {
-        return false;
-    }
-    return !IsDeviceName(name);
+    return IsWindowsName(name);
 }
 
 // Windows hides by an attribute, never by the name.

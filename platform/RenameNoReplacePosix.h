@@ -8,16 +8,35 @@
 namespace platform {
 
 // Renames within one filesystem and fails with file_exists when the new name
-// is taken, also when another process creates it at the same moment. Where a
-// filesystem refuses the no-replace rename, a hard link to the new name
-// followed by removing the old name gives the same guarantee. Each name is
-// taken relative to its folder descriptor (AT_FDCWD for a plain path).
+// is taken, also when another process creates it at the same moment. Three
+// ways are tried in this order, and each volume (told by its device number)
+// is remembered to start with the first way it offers: the kernel's
+// no-replace rename; a hard link to the new name followed by removing the
+// old name; and, where a volume offers neither (FAT and exFAT through their
+// drivers in user space), ReserveThenRename.
+//
+// When the new name is taken by the very file being renamed (a name that
+// differs only in case on a volume that ignores case), the file goes through
+// a private name first, so that it takes the new spelling.
+//
+// Each name is taken relative to its folder descriptor (AT_FDCWD for a plain
+// path).
 std::error_code RenameNoReplaceAt(int fromFolder, const char* from, int toFolder, const char* to);
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The fallback of RenameNoReplace. When the old name cannot be removed, the
-// new link is taken back so that the file keeps exactly one name.
+// The second way. When the old name cannot be removed, the new link is taken
+// back so that the file keeps exactly one name.
 std::error_code LinkThenUnlinkAt(int fromFolder, const char* from, int toFolder, const char* to);
 std::error_code LinkThenUnlink(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The third way: the new name is reserved by creating an empty file there
+// exclusively, and the rename goes over that placeholder only while it is
+// still the one made here (the same file, still empty). When the rename
+// fails, the placeholder goes again. Between the check and the rename
+// another program could still swap the placeholder for a file of its own;
+// no filesystem that lacks both other ways lets that be shut out.
+std::error_code ReserveThenRenameAt(int fromFolder, const char* from, int toFolder, const char* to);
+std::error_code ReserveThenRename(const std::filesystem::path& from,
+                                  const std::filesystem::path& to);
 
 } // namespace platform

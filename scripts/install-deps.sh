@@ -26,6 +26,10 @@ packages=(
   # Benchmark-only: the slow pass-through filesystem that stands in for a
   # network share (bench/slowfs).
   libfuse3-dev fuse3
+  # Test-only: real exFAT, FAT32 and NTFS volumes, made in image files and
+  # mounted through the drivers in user space a desktop uses for sticks and
+  # Windows disks.
+  exfat-fuse exfatprogs fusefat dosfstools ntfs-3g
 )
 
 missing=()

@@ -353,10 +353,12 @@ TEST_F(ConsoleTest, DryRunPredictsTheRealRunLineByLine) {
 
     std::vector<std::string> dryArgs = common;
     dryArgs.insert(dryArgs.begin() + 1, "--dry-run");
+    // in/sub/b.mp3 stays at its source, which both runs tell by their exit
+    // status.
     const CliResult dry = Run(dryArgs);
-    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    ASSERT_EQ(dry.exitCode, 3) << dry.err;
     const CliResult real = Run(common);
-    ASSERT_EQ(real.exitCode, 0) << real.err;
+    ASSERT_EQ(real.exitCode, 3) << real.err;
 
     std::vector<std::string> expected;
     for (const std::string& line : Lines(dry.out)) {

@@ -180,6 +180,38 @@ TEST_F(SortCommandTest, WithoutATerminalTheSourcesStay) {
     EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
 }
 
+// Three files planned for one name and one present name: the first takes
+// the planned place, the second the fallback, the third stays. The run tells
+// that apart from a clean one by its exit status and says why on standard
+// error; the dry run foresees the same.
+TEST_F(SortCommandTest, AFileLeftAtItsSourceGivesExitStatus3AndItsReason) {
+    for (const char* folder : {"x", "y", "z"}) {
+        m_dir.WriteFile(fs::path("in") / folder / "a.mp3", MakeTaggedMp3("One", "Band", ""));
+    }
+    const fs::path third = m_dir / "in" / "z" / "a.mp3";
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "real run");
+        std::vector<std::string> args = {"--target", m_target.string(), (m_dir / "in").string()};
+        if (dryRun) {
+            args.push_back("--dry-run");
+        }
+        const CliResult result = Run(args);
+        EXPECT_EQ(result.exitCode, 3) << result.err;
+        const std::string failed = dryRun ? "\"" + third.string() + "\" -> 失败\n"
+                                          : "移动文件 \"" + third.string() + "\" 失败\n";
+        EXPECT_NE(result.out.find(failed), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find("\"" + third.string() + "\" stayed where it was"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(std::make_error_code(std::errc::file_exists).message()),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_TRUE(fs::exists(third));
+    EXPECT_TRUE(fs::exists(m_target / "Band" / "Band - One.mp3"));
+    EXPECT_TRUE(fs::exists(m_target / "其他" / "a.mp3"));
+}
+
 dev_t DeviceOf(const fs::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;

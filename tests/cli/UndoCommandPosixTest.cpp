@@ -6,6 +6,7 @@
 #include "tests/support/ScopedStateFolder.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -230,6 +231,54 @@ TEST_F(UndoCommandTest, RunStillGoingOnIsRefusedWithAFailingExit) {
     }
     run.Release();
     EXPECT_EQ(Run({"undo"}).exitCode, 0);
+}
+
+// A file put in place again as another file of the same size, time and
+// bytes (as a volume that came back under another device number shows it) is
+// still the file the run moved: the fingerprint in the journal says so. The
+// journal of an older version has no fingerprint: then the file cannot be
+// confirmed, which the undo says, rather than that it changed.
+TEST_F(UndoCommandTest, AFileWithAnotherIdentityIsKnownByItsFingerprint) {
+    MakeSongs(6);
+    const auto before = Snapshot();
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    const auto reidentify = [this] {
+        for (const auto& item : fs::recursive_directory_iterator(m_target)) {
+            if (item.is_regular_file()) {
+                const fs::path copy = item.path().string() + ".copy";
+                fs::copy_file(item.path(), copy);
+                fs::last_write_time(copy, fs::last_write_time(item.path()));
+                fs::rename(copy, item.path());
+            }
+        }
+    };
+    reidentify();
+    const CliResult undo = Run({"undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.out;
+    EXPECT_EQ(Snapshot(), before);
+
+    ASSERT_EQ(Run(Sort()).exitCode, 0);
+    reidentify();
+    fs::path journal;
+    for (const auto& item : fs::directory_iterator(m_state.JournalFolder())) {
+        if (journal.empty() || item.path() > journal) {
+            journal = item.path();
+        }
+    }
+    std::string text = ReadAll(journal);
+    for (std::size_t at = 0; (at = text.find("\nD\t", at)) != std::string::npos; ++at) {
+        const std::size_t end = text.find('\n', at + 1);
+        const std::size_t lastTab = text.rfind('\t', end);
+        if (std::count(text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                       text.begin() + static_cast<std::ptrdiff_t>(end), '\t') == 3) {
+            text.erase(lastTab, end - lastTab);
+        }
+    }
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
+    const CliResult older = Run({"undo", journal.string()});
+    EXPECT_EQ(older.exitCode, 1) << older.out;
+    EXPECT_NE(older.out.find("无法确认是整理时的同一个文件"), std::string::npos) << older.out;
+    EXPECT_EQ(older.out.find("文件在整理后被改动过"), std::string::npos) << older.out;
 }
 
 TEST_F(UndoCommandTest, NoSuchRunIsABadArgument) {

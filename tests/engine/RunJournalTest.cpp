@@ -88,6 +88,11 @@ TEST(ParseRunJournal, StopsAtATornRecordOrTheFirstZeroByte) {
         EXPECT_EQ(run->entries[1].destination, Native("/t/a.mp3"));
     }
     EXPECT_FALSE(ParseRunJournal("not a journal\n"));
+    // A move done in a journal of an older version names no fingerprint.
+    const auto older = ParseRunJournal(whole + "D\t2\t1:2:3:4\n");
+    ASSERT_TRUE(older);
+    EXPECT_TRUE(older->entries[1].placed);
+    EXPECT_FALSE(older->entries[1].fingerprint);
     // A follow-up for an action never announced ends the reading there.
     const auto run = ParseRunJournal(whole + "D\t9\n" + "D\t2\t1:2:3:4\n");
     ASSERT_TRUE(run);
@@ -109,7 +114,7 @@ TEST(CRunJournal, RecordsReadBackAsWritten) {
     journal.FolderDone(*folder, true);
     const auto move = journal.MoveIntent(Native("/in/a.mp3"), Native("/音乐/target/a.mp3"));
     platform::FileStamp stamp{platform::EntryKind::RegularFile, 5, -7, {8, 9}};
-    journal.MoveDone(*move, stamp);
+    journal.MoveDone(*move, stamp, 18446744073709551557ULL);
     const auto failed = journal.MoveIntent(Native("/in/b.mp3"), Native("/t/b.mp3"));
     journal.Refused(*failed);
     const auto removal = journal.RemoveIntent(Native("/in"));
@@ -130,6 +135,7 @@ TEST(CRunJournal, RecordsReadBackAsWritten) {
     EXPECT_FALSE(run->sources[1].isFolder);
     ASSERT_EQ(run->entries.size(), 4u);
     EXPECT_EQ(run->entries[1].placed, stamp);
+    EXPECT_EQ(run->entries[1].fingerprint, 18446744073709551557ULL);
     EXPECT_EQ(run->entries[2].state, ActionState::Failed);
     EXPECT_EQ(run->entries[3].action, JournalAction::RemoveFolder);
     EXPECT_EQ(run->entries[3].state, ActionState::Done);

@@ -99,8 +99,22 @@ TEST_P(SameFilesystemMove, MissingSourceOrDestinationFolderIsAnError) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, SameFilesystemMove,
                          ::testing::Values(MoveWay{"Move", &platform::MoveFileNoReplace},
-                                           MoveWay{"LinkThenUnlink", &platform::LinkThenUnlink}),
+                                           MoveWay{"LinkThenUnlink", &platform::LinkThenUnlink},
+                                           MoveWay{"ReserveThenRename",
+                                                   &platform::ReserveThenRename}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A rename the system refuses after the name was reserved (a folder cannot
+// go over a file) takes the placeholder away again.
+TEST(ReserveThenRename, AFailedRenameLeavesNoPlaceholder) {
+    TempDir dir;
+    const fs::path folder = dir.MakeFolder("album");
+
+    EXPECT_TRUE(platform::ReserveThenRename(folder, dir / "a.mp3"));
+
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(fs::exists(dir / "a.mp3"));
+}
 
 TEST(MoveFileNoReplace, ReadOnlyDestinationFolderRefusesAndKeepsTheSource) {
     TempDir dir;
