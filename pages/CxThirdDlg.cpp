@@ -134,6 +134,9 @@ void CxThirdDlg::OnStart() {
     }
     m_organizer.SetTargetFolder(ToPath(targetFolder));
     m_organizer.SetTagOrder(IsId3v2First());
+    if (CWizardOwner* owner = GetOwner()) {
+        m_organizer.SetCompanions(owner->GetSettingsPage().IsMovingCompanions());
+    }
     StartWorker();
 }
 

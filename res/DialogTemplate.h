@@ -4,7 +4,16 @@
 #include <vector>
 
 // What a control of a dialog template is.
-enum class ControlKind { PushButton, StaticText, GroupBox, Picture, ListView, ComboBox, Edit };
+enum class ControlKind {
+    PushButton,
+    StaticText,
+    GroupBox,
+    Picture,
+    ListView,
+    ComboBox,
+    Edit,
+    CheckBox
+};
 
 // Style bits of controls and dialogs, as the templates give them.
 namespace Style {

@@ -30,5 +30,7 @@ inline constexpr int Cancel = 2;
 inline constexpr int Start = 1011;
 inline constexpr int AuthorPage = 1029;
 inline constexpr int AuthorMail = 1031;
+// The settings page's choice to move companion files (covers, lyrics) along.
+inline constexpr int MoveCompanions = 1040;
 
 } // namespace ControlId
