@@ -8,6 +8,7 @@
 #include "ui/CChooser.h"
 #include "ui/CDialogBuilder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -36,7 +37,9 @@ bool CxSecondDlg::Create() {
     m_firstLevel = CDialogBuilder::Control<QComboBox>(*this, kFirstLevel);
     m_secondLevel = CDialogBuilder::Control<QComboBox>(*this, kSecondLevel);
     m_tagOrder = CDialogBuilder::Control<QComboBox>(*this, kTagOrder);
-    if (!m_renameRules || !m_targetEdit || !m_firstLevel || !m_secondLevel || !m_tagOrder) {
+    m_moveCompanions = CDialogBuilder::Control<QCheckBox>(*this, ControlId::MoveCompanions);
+    if (!m_renameRules || !m_targetEdit || !m_firstLevel || !m_secondLevel || !m_tagOrder ||
+        !m_moveCompanions) {
         return false;
     }
     // The tag order list is a sorted one, but its two entries keep the order
@@ -94,6 +97,10 @@ QString CxSecondDlg::GetRenameRule() const {
 
 bool CxSecondDlg::IsId3v2First() const {
     return m_tagOrder && m_tagOrder->currentIndex() == 0;
+}
+
+bool CxSecondDlg::IsMovingCompanions() const {
+    return m_moveCompanions && m_moveCompanions->isChecked();
 }
 
 void CxSecondDlg::OnManageFormats() {

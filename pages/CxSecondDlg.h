@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -32,6 +33,8 @@ public:
     QString GetTargetFolder() const { return m_strTargetFolder; }
     // True when the first entry, "ID3v2 > ID3v1", is selected.
     bool IsId3v2First() const;
+    // True when "同时移动封面、歌词等附属文件" is checked; unchecked at start.
+    bool IsMovingCompanions() const;
 
     QComboBox* GetRenameRuleList() const { return m_renameRules; }
 
@@ -49,4 +52,5 @@ private:
     QComboBox* m_firstLevel = nullptr;
     QComboBox* m_secondLevel = nullptr;
     QComboBox* m_tagOrder = nullptr;
+    QCheckBox* m_moveCompanions = nullptr;
 };

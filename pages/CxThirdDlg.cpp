@@ -186,6 +186,9 @@ bool CxThirdDlg::PrepareOrganizer() {
     }
     m_organizer.SetTargetFolder(ToPath(targetFolder));
     m_organizer.SetTagOrder(IsId3v2First());
+    if (CWizardOwner* owner = GetOwner()) {
+        m_organizer.SetCompanions(owner->GetSettingsPage().IsMovingCompanions());
+    }
     return true;
 }
 

@@ -123,6 +123,10 @@ DialogTemplate SettingsPage() {
                 {K::Picture, kNone, "", 0, 0, 322, 59, Style::None, ResourceId::BannerBitmap},
                 {K::ComboBox, 1028, "", 72, 228, 114, 30, kDropDownStyle | Style::Sorted},
                 {K::StaticText, kNone, "标签读取顺序：", 7, 231, 57, 8},
+                // Added later: it sits in the free strip between the target
+                // folder's frame and the bottom row, clear of every other control.
+                {K::CheckBox, ControlId::MoveCompanions, "同时移动封面、歌词等附属文件", 18, 213,
+                 216, 10, Style::TabStop},
             }};
 }
 

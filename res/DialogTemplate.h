@@ -13,6 +13,7 @@ enum class ControlKind {
     ComboBox,
     Edit,
     ProgressBar,
+    CheckBox,
 };
 
 // Style bits of controls and dialogs, as the templates give them.

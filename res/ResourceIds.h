@@ -34,5 +34,7 @@ inline constexpr int AuthorMail = 1031;
 inline constexpr int Preview = 1033;
 inline constexpr int UndoRun = 1034;
 inline constexpr int RunProgress = 1035;
+// The settings page's choice to move companion files (covers, lyrics) along.
+inline constexpr int MoveCompanions = 1040;
 
 } // namespace ControlId

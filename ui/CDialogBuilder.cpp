@@ -6,6 +6,7 @@
 #include "ui/CDialogFonts.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -41,6 +42,10 @@ QWidget* MakeButton(const ControlTemplate& control, QDialog& dialog) {
         QObject::connect(button, &QPushButton::clicked, &dialog, &QDialog::reject);
     }
     return button;
+}
+
+QWidget* MakeCheckBox(const ControlTemplate& control, QDialog& dialog) {
+    return new QCheckBox(Text(control), &dialog);
 }
 
 QWidget* MakeStaticText(const ControlTemplate& control, QDialog& dialog) {
@@ -149,6 +154,8 @@ QWidget* MakeControl(const ControlTemplate& control, QDialog& dialog) {
         return MakeEdit(control, dialog);
     case ControlKind::ProgressBar:
         return MakeProgressBar(dialog);
+    case ControlKind::CheckBox:
+        return MakeCheckBox(control, dialog);
     }
     return nullptr;
 }
@@ -184,7 +191,7 @@ Qt::WindowFlags WindowFlags(std::uint32_t style) {
 
 bool HasCaption(const ControlTemplate& control) {
     return control.kind == ControlKind::PushButton || control.kind == ControlKind::StaticText ||
-           control.kind == ControlKind::GroupBox;
+           control.kind == ControlKind::GroupBox || control.kind == ControlKind::CheckBox;
 }
 
 bool IsNamedByTemplate(const ControlTemplate& control) {

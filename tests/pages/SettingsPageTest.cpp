@@ -1,7 +1,9 @@
 #include "app/CTunebriskDlg.h"
+#include "res/ResourceIds.h"
 #include "tests/support/QtDialogs.h"
 #include "ui/CDialogBuilder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,26 @@ TEST_F(SettingsPage, StartsWithTheBuiltInChoicesAndNoTarget) {
     for (int id : {1009, 1025, 1026, 1028}) {
         EXPECT_FALSE(Combo(id).isEditable()) << id;
     }
+}
+
+// The companions' check box starts unchecked, is what the page reports, and
+// sits where it covers none of the page's other controls, which keep their
+// places in a window of unchanged size.
+TEST_F(SettingsPage, CompanionsCheckBoxStartsUncheckedAndCoversNothing) {
+    auto* box = CDialogBuilder::Control<QCheckBox>(Page(), ControlId::MoveCompanions);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("同时移动封面、歌词等附属文件"));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(Page().IsMovingCompanions());
+    box->setChecked(true);
+    EXPECT_TRUE(Page().IsMovingCompanions());
+    for (const QWidget* other : Page().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != box && other->isVisibleTo(&Page())) {
+            EXPECT_FALSE(other->geometry().intersects(box->geometry()))
+                << other->metaObject()->className() << " " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(Page().rect().contains(box->geometry()));
 }
 
 TEST_F(SettingsPage, SecondTagOrderEntryReadsId3v1First) {

@@ -2,6 +2,7 @@
 #include "res/ResourceIds.h"
 #include "ui/CDialogBuilder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -49,6 +50,8 @@ bool HasKind(const QWidget* widget, ControlKind kind) {
         return qobject_cast<const QLineEdit*>(widget) != nullptr;
     case ControlKind::ProgressBar:
         return qobject_cast<const QProgressBar*>(widget) != nullptr;
+    case ControlKind::CheckBox:
+        return qobject_cast<const QCheckBox*>(widget) != nullptr;
     }
     return false;
 }
