@@ -4,6 +4,7 @@
 #include "engine/RunJournal.h"
 #include "pages/CLogModel.h"
 #include "platform/PathText.h"
+#include "res/ResourceIds.h"
 #include "tests/app/GuiSortRun.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/QtDialogs.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -211,7 +213,7 @@ protected:
         }
     }
 
-    // When the given line reaches the log, closes the run page and then
+    // When a line that the predicate picks reaches the log, closes the run page and then
     // destroys the program's windows, as the program does when its main
     // window's run ends. The worker is waiting for that line (a phase line)
     // and is let go before the posted close is handled; each request it
@@ -220,14 +222,17 @@ protected:
     // still arrive before it is handled, and a second close would find the
     // windows gone.
     void CloseWhenLogged(const QString& line) {
+        CloseWhenLogged([line](const QString& logged) { return logged == line; });
+    }
+    void CloseWhenLogged(std::function<bool(const QString&)> picks) {
         QObject::connect(m_window.get(), &QDialog::finished, [this] { m_ended = true; });
         QObject::connect(&RunPage().GetLog(), &QAbstractItemModel::rowsInserted, m_window.get(),
-                         [this, line](const QModelIndex&, int first, int last) {
+                         [this, picks](const QModelIndex&, int first, int last) {
                              if (m_closing) {
                                  return;
                              }
                              for (int row = first; row <= last && !m_closing; ++row) {
-                                 m_closing = RunPage().GetLog().GetLine(row) == line;
+                                 m_closing = picks(RunPage().GetLog().GetLine(row));
                              }
                              if (m_closing) {
                                  QMetaObject::invokeMethod(
@@ -255,10 +260,11 @@ protected:
         return false;
     }
 
-    // Presses Start and waits until the windows are gone.
-    void RunUntilClosed() {
-        RunPage().GetButton(1015)->click();
-        EXPECT_FALSE(RunPage().GetButton(1015)->isEnabled());
+    // Presses Start (or another button that starts a job) and waits until
+    // the windows are gone.
+    void RunUntilClosed(int button = 1015) {
+        RunPage().GetButton(button)->click();
+        EXPECT_FALSE(RunPage().GetButton(button)->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window; }, kRunTimeoutMs));
     }
 
@@ -297,6 +303,20 @@ TEST_F(GuiSortRunClosing, DuringTheMovesEndsTheProgramWithNothingLost) {
     EXPECT_TRUE(answers.Seen().isEmpty());
     ExpectNothingLostOrPartial();
     EXPECT_TRUE(fs::exists(m_dir / "in"));
+}
+
+// A preview stops as a run does, and has changed nothing.
+TEST_F(GuiSortRunClosing, DuringAPreviewEndsTheProgramWithNothingChanged) {
+    MakeLargeTree();
+    PrepareRun(m_dir / "in");
+    CloseWhenLogged([](const QString& line) { return line.contains(QStringLiteral("\" -> \"")); });
+    RunUntilClosed(ControlId::Preview);
+    EXPECT_TRUE(m_closing);
+    for (const auto& file : m_files) {
+        EXPECT_EQ(ReadAll(file.path), file.bytes) << file.path;
+    }
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_TRUE(ListJournals(m_state.JournalFolder()).empty());
 }
 
 TEST_F(GuiSortRunClosing, WhileTheWorkerWaitsForAPhaseLineEndsTheProgram) {

@@ -1,6 +1,8 @@
 #include "engine/CLogSink.h"
 #include "engine/CSortRunHost.h"
 #include "engine/CTrackOrganizer.h"
+#include "engine/DryRun.h"
+#include "engine/JournalFolder.h"
 #include "engine/SortThreadProc.h"
 #include "platform/PathText.h"
 #include "tests/engine/SortRunFixture.h"
@@ -15,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -50,6 +53,55 @@ TEST_F(SortRunTest, CompleteLogOfARunOnASmallTree) {
     EXPECT_TRUE(fs::exists(m_target / "Solo" / "Solo - Three.mp3"));
     EXPECT_TRUE(fs::exists(in / "d.mp3"));
     EXPECT_TRUE(fs::exists(in / "notes.txt"));
+}
+
+// The host hears how far the run is, from nothing collected to every file
+// dealt with, and which journal takes the run back.
+TEST_F(SortRunTest, ReportsItsProgressAndTheJournalThatTakesItBack) {
+    const fs::path in = MakeSmallTree();
+    m_dir.WriteFile("more/e.mp3", MakeTaggedMp3("Four", "Solo", ""));
+    m_page.sources = {{in, true}, {m_dir / "more", true}};
+    Run();
+    using Step = std::pair<std::int32_t, std::int32_t>;
+    const std::vector<Step> expected = {
+        {0, 0}, {0, 4}, {0, 5}, // collecting, row by row
+        {1, 5},                 // planned: the untagged file needs nothing more
+        {2, 5}, {3, 5}, {4, 5}, {5, 5},
+    };
+    EXPECT_EQ(m_page.progress, expected);
+    EXPECT_EQ(m_page.undoable, ListJournals(m_state.JournalFolder()));
+    EXPECT_EQ(m_page.undoable.size(), 1u);
+}
+
+// A dry run shows the planned places in the console's form, through the
+// log sink, and leaves the disk and the journal folder as they were.
+TEST_F(SortRunTest, DryRunShowsThePlannedPlacesAndChangesNothing) {
+    const fs::path in = MakeSmallTree();
+    m_page.sources = {{in, true}};
+    ASSERT_TRUE(m_organizer.OpenPathList(&m_page));
+    m_organizer.SetFolderRule(L"Artist");
+    m_organizer.SetRenameRule(L"%Artist - %Title");
+    m_organizer.SetTargetFolder(m_target);
+    m_organizer.SetTagOrder(true);
+    EXPECT_EQ(DryRunThreadProc(m_organizer, m_page), SortOutcome::Finished);
+    auto planned = [&](const char* name, const fs::path& destination) {
+        return L"\"" + platform::PathToWide(in / name) + L"\" -> \"" +
+               platform::PathToWide(m_target / destination) + L"\"";
+    };
+    const std::vector<std::wstring> expected = {
+        planned("a.mp3", "Band/Band - One.mp3"),
+        planned("b.mp3", "Band/Band - Two.mp3"),
+        planned("c.mp3", "Solo/Solo - Three.mp3"),
+    };
+    EXPECT_EQ(m_page.log, expected);
+    EXPECT_EQ(m_page.doneCount, 1);
+    EXPECT_EQ(m_page.questions, 0);
+    ASSERT_FALSE(m_page.progress.empty());
+    EXPECT_EQ(m_page.progress.back(), std::make_pair(4, 4));
+    EXPECT_TRUE(m_page.undoable.empty());
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_TRUE(fs::exists(in / "a.mp3"));
+    EXPECT_TRUE(ListJournals(m_state.JournalFolder()).empty());
 }
 
 TEST_F(SortRunTest, YesRemovesEmptiedFolderRowsOnly) {

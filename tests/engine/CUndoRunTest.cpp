@@ -4,7 +4,10 @@
 #include "tests/engine/UndoFixture.h"
 #include "tests/support/SecondVolume.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -34,11 +37,17 @@ TEST_P(UndoRoundTrip, RestoresTheExactTree) {
     ASSERT_NE(Snapshot({in, m_target}), before);
     EXPECT_EQ(LastRun().MovedCount(), 5);
 
+    const auto actions = static_cast<std::int32_t>(LastRun().entries.size());
     EXPECT_EQ(Undo(), UndoOutcome::Complete);
     EXPECT_EQ(m_filesBack, 5);
     EXPECT_EQ(m_filesStayed, 0);
     EXPECT_EQ(Snapshot({in, m_target}), before);
     EXPECT_TRUE(LastRun().IsUndone());
+    // Its progress rises from nothing to every action of the journal.
+    ASSERT_FALSE(m_undoProgress.empty());
+    EXPECT_EQ(m_undoProgress.front(), std::make_pair(0, actions));
+    EXPECT_EQ(m_undoProgress.back(), std::make_pair(actions, actions));
+    EXPECT_TRUE(std::is_sorted(m_undoProgress.begin(), m_undoProgress.end()));
 
     // A second undo finds nothing to do and changes nothing.
     EXPECT_EQ(Undo(), UndoOutcome::AlreadyUndone);

@@ -11,11 +11,13 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The run page played by a test, and a small tree to sort, for the tests of
@@ -56,6 +58,10 @@ public:
         return answer;
     }
     void OnSortDone() override { ++doneCount; }
+    void OnProgress(std::int32_t done, std::int32_t total) override {
+        progress.emplace_back(done, total);
+    }
+    void OnUndoableRun(const fs::path& journal) override { undoable.push_back(journal); }
 
     std::vector<SortSource> sources;
     std::vector<std::wstring> log;
@@ -68,6 +74,8 @@ public:
     bool answer = false;
     int questions = 0;
     int doneCount = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> progress;
+    std::vector<fs::path> undoable;
 };
 
 class SortRunTest : public ::testing::Test {

@@ -7,12 +7,14 @@
 #include "tests/engine/SortRunFixture.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Whole runs taken back: the state of the trees before a run, the run, and
@@ -70,7 +72,11 @@ protected:
 
     UndoOutcome Undo(bool dryRun = false) {
         m_undoLog.lines.clear();
+        m_undoProgress.clear();
         CUndoRun undo(LastRun(), m_undoLog);
+        undo.SetProgress([this](std::int32_t done, std::int32_t total) {
+            m_undoProgress.emplace_back(done, total);
+        });
         const UndoOutcome outcome = undo.Run(dryRun);
         m_filesBack = undo.FilesBack();
         m_filesStayed = undo.FilesStayed();
@@ -106,6 +112,8 @@ protected:
     LogLines m_undoLog;
     int m_filesBack = 0;
     int m_filesStayed = 0;
+    // What the last undo said of its progress: done of total, in order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_undoProgress;
 };
 
 } // namespace undo
