@@ -2,6 +2,7 @@
 
 #include "engine/CPendingMoves.h"
 #include "engine/CRunJournal.h"
+#include "engine/FileContent.h"
 #include "platform/DuplicateFile.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
