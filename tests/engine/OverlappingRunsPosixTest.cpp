@@ -21,16 +21,12 @@ class OverlappingRuns : public undo::UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        const std::optional<fs::path> volume = SecondVolume();
+        std::string whyNot;
+        const std::optional<fs::path> volume = SecondVolume(whyNot);
         if (!volume) {
-            GTEST_SKIP() << "no second filesystem";
+            GTEST_SKIP() << whyNot;
         }
         m_other = std::make_unique<TempDir>(*volume);
-        const auto here = platform::InspectTarget(m_dir.Path());
-        const auto there = platform::InspectTarget(m_other->Path());
-        if (!here || !there || here->identity.volume == there->identity.volume) {
-            GTEST_SKIP() << *volume << " is on the filesystem of the temporary folder";
-        }
     }
 
     // The second run, with an organizer and a run page of its own, and its
