@@ -220,8 +220,8 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, HANDLE t
         if (!Stamp(reading.Get(), after) || !after.Unchanged(copied)) {
             return std::make_error_code(std::errc::device_or_resource_busy);
         }
-        if (auto ec = PlaceCopy(copy, toFolder, toName, copied, placed)) {
-            return ec;
+        if (auto placeError = PlaceCopy(copy, toFolder, toName, copied, placed)) {
+            return placeError;
         }
         guard.Release();
     }

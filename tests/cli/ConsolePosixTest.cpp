@@ -1,3 +1,5 @@
+#include "platform/FileLockPosix.h"
+#include "platform/UniqueFdPosix.h"
 #include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"
 #include "tests/support/ScopedEnv.h"
@@ -309,22 +311,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGTERM, SIG
                          });
 
 // A private copy abandoned by a killed run is removed by the next run into
-// the same target once it is old; a young one may belong to a run going on.
+// the same target at once, old or young; one that a run going on holds (here
+// this process, as that run would) stays, and so does anything else.
 TEST_F(ConsoleTest, NextRunRemovesAbandonedCopiesOfOursOnly) {
     MakeSongs(m_dir / "in", 1, 10);
-    const fs::path old1 = m_dir.WriteFile("target/.tunebrisk-Ab12cd.part", "old copy");
-    const fs::path old2 = m_dir.WriteFile("target/A0/.tunebrisk-zz99ZZ.part", "old copy");
-    const fs::path young = m_dir.WriteFile("target/.tunebrisk-young1.part", "young copy");
+    const fs::path old = m_dir.WriteFile("target/.tunebrisk-Ab12cd.part", "old copy");
+    const fs::path young = m_dir.WriteFile("target/A0/.tunebrisk-zz99ZZ.part", "young copy");
+    const fs::path held = m_dir.WriteFile("target/.tunebrisk-held01.part", "being copied");
     const fs::path music = m_dir.WriteFile("target/.tunebrisk-Ab12cd.mp3", "music");
     const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    for (const fs::path& path : {old1, old2, music}) {
+    for (const fs::path& path : {old, music}) {
         fs::last_write_time(path, dayAgo);
     }
+    const platform::UniqueFd liveRun(open(held.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(platform::LockForWriting(liveRun.Get()));
     const CliResult result = Run({"sort", "--target", m_target.string(), (m_dir / "in").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_FALSE(fs::exists(old1));
-    EXPECT_FALSE(fs::exists(old2));
-    EXPECT_TRUE(fs::exists(young));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_FALSE(fs::exists(young));
+    EXPECT_EQ(ReadAll(held), "being copied");
     EXPECT_EQ(ReadAll(music), "music");
 }
 

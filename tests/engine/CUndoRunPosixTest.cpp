@@ -1,3 +1,4 @@
+#include "engine/CRunJournal.h"
 #include "tests/engine/UndoFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,29 @@ TEST_F(UndoTest, NamesThatAreNotUtf8ComeBackExactly) {
     EXPECT_EQ(Undo(), UndoOutcome::Complete);
     EXPECT_EQ(m_filesBack, 3);
     EXPECT_EQ(undo::Snapshot({in, m_target}), before);
+}
+
+// A run killed while it copied a file into a folder it made: the hidden
+// copy is no run's any more and goes at once (on Windows only once it is
+// old), and with it the folder.
+TEST_F(UndoTest, CopyOfARunKilledWhileCopyingGoesWithItsFolder) {
+    const fs::path source = m_dir.WriteFile("in/a.mp3", "the song");
+    {
+        CRunJournal killed;
+        RunJournalHeader header;
+        header.target = m_target.native();
+        fs::create_directories(m_state.JournalFolder());
+        ASSERT_FALSE(killed.Create(m_state.JournalFolder(), header));
+        const auto made = killed.FolderIntent(m_target.native(), true);
+        ASSERT_TRUE(made);
+        fs::create_directory(m_target);
+        killed.FolderDone(*made, true);
+        ASSERT_TRUE(killed.MoveIntent(source.native(), (m_target / "a.mp3").native()));
+        m_dir.WriteFile(m_target / ".tunebrisk-cut001.part", "the s");
+    }
+    EXPECT_EQ(Undo(), UndoOutcome::Complete);
+    EXPECT_FALSE(fs::exists(m_target));
+    EXPECT_EQ(ReadAll(source), "the song");
 }
 
 } // namespace

@@ -145,28 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KilledAfterMakingFolder{"EarlierVersion", false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A run killed while it copied a file into a folder it made: the hidden
-// copy is no run's any more and goes, and with it the folder.
-TEST_F(UndoTest, CopyOfARunKilledWhileCopyingGoesWithItsFolder) {
-    const fs::path source = m_dir.WriteFile("in/a.mp3", "the song");
-    {
-        CRunJournal killed;
-        RunJournalHeader header;
-        header.target = m_target.native();
-        fs::create_directories(m_state.JournalFolder());
-        ASSERT_FALSE(killed.Create(m_state.JournalFolder(), header));
-        const auto made = killed.FolderIntent(m_target.native(), true);
-        ASSERT_TRUE(made);
-        fs::create_directory(m_target);
-        killed.FolderDone(*made, true);
-        ASSERT_TRUE(killed.MoveIntent(source.native(), (m_target / "a.mp3").native()));
-        m_dir.WriteFile(m_target / ".tunebrisk-cut001.part", "the s");
-    }
-    EXPECT_EQ(Undo(), UndoOutcome::Complete);
-    EXPECT_FALSE(fs::exists(m_target));
-    EXPECT_EQ(ReadAll(source), "the song");
-}
-
 TEST_F(UndoTest, RunAcrossVolumesComesBackWhole) {
     std::string whyNot;
     const std::optional<fs::path> volume = SecondVolume(whyNot);

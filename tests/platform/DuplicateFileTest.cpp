@@ -50,10 +50,12 @@ INSTANTIATE_TEST_SUITE_P(Twins, RemoveDuplicate,
                                            Twin{"OtherTime", "the song", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One file under one name is no copy of itself. (Windows says so by refusing
+// the second open of a file held without sharing, the others by comparing.)
 TEST(RemoveDuplicateOfItself, KeepsAFileComparedWithItself) {
     TempDir dir;
     const fs::path file = dir.WriteFile("a.mp3", "the song");
-    EXPECT_EQ(platform::RemoveDuplicate(file, file), std::errc::invalid_argument);
+    EXPECT_TRUE(platform::RemoveDuplicate(file, file));
     EXPECT_EQ(ReadAll(file), "the song");
 }
 
