@@ -2,9 +2,9 @@
 
 #include "engine/SortThreadProc.h"
 #include "pages/CLogModel.h"
+#include "pages/CRunSettings.h"
+#include "pages/CSourceList.h"
 #include "pages/CWizardOwner.h"
-#include "pages/CxFirstDlg.h"
-#include "pages/CxSecondDlg.h"
 #include "platform/TextCodec.h"
 #include "res/ResourceIds.h"
 #include "ui/CDialogBuilder.h"
@@ -81,22 +81,22 @@ QString CxThirdDlg::GetStartCaption() const {
 
 QString CxThirdDlg::GetFolderRule() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().GetFolderRule() : QString();
+    return owner ? owner->GetRunSettings().GetFolderRule() : QString();
 }
 
 QString CxThirdDlg::GetRenameRule() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().GetRenameRule() : QString();
+    return owner ? owner->GetRunSettings().GetRenameRule() : QString();
 }
 
 QString CxThirdDlg::GetTargetFolder() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().GetTargetFolder() : QString();
+    return owner ? owner->GetRunSettings().GetTargetFolder() : QString();
 }
 
 bool CxThirdDlg::IsId3v2First() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().IsId3v2First() : true;
+    return owner ? owner->GetRunSettings().IsId3v2First() : true;
 }
 
 void CxThirdDlg::OnStart() {
@@ -139,7 +139,7 @@ void CxThirdDlg::OnStart() {
 
 void CxThirdDlg::OnPrevious() {
     if (CWizardOwner* owner = GetOwner()) {
-        MoveTo(owner->GetSettingsPage());
+        MoveTo(owner->GetSettingsWindow());
     }
 }
 
@@ -188,7 +188,7 @@ int CxThirdDlg::GetSourceCount() {
     return m_uiCall
         .Run<int>([this] {
             CWizardOwner* owner = GetOwner();
-            return owner ? owner->GetSourcesPage().GetSourceCount() : 0;
+            return owner ? owner->GetSources().GetSourceCount() : 0;
         })
         .value_or(0);
 }
@@ -199,7 +199,7 @@ SortSource CxThirdDlg::GetSource(int index) {
         if (!owner) {
             return std::pair<QString, int>();
         }
-        const CxFirstDlg& sources = owner->GetSourcesPage();
+        const CSourceList& sources = owner->GetSources();
         return std::pair(sources.GetSourcePath(index), sources.GetSourceKind(index));
     });
     if (!row || row->first.isEmpty()) {
