@@ -25,9 +25,17 @@ public:
     // wizard does not end the run.
     int DoModal();
 
-    CxFirstDlg& GetSourcesPage() override { return m_sourcesPage; }
-    CxSecondDlg& GetSettingsPage() override { return m_settingsPage; }
-    CxThirdDlg& GetRunPage() override { return m_runPage; }
+    CxFirstDlg& GetSourcesPage() { return m_sourcesPage; }
+    CxSecondDlg& GetSettingsPage() { return m_settingsPage; }
+    CxThirdDlg& GetRunPage() { return m_runPage; }
+
+    // What the pages ask of their owner.
+    QWidget& GetSourcesWindow() override { return m_sourcesPage; }
+    QWidget& GetSettingsWindow() override { return m_settingsPage; }
+    QWidget& GetRunWindow() override { return m_runPage; }
+    const CSourceList& GetSources() override { return m_sourcesPage; }
+    const CRunSettings& GetRunSettings() override { return m_settingsPage; }
+    void PrepareRunPage() override { m_runPage.SetStartCaption(CxThirdDlg::kStartCaption); }
 
     // The frame that is shown.
     const CDIBSectionLite& GetShownPicture() const { return m_picture->GetShown(); }

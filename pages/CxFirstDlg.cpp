@@ -1,7 +1,6 @@
 #include "pages/CxFirstDlg.h"
 
 #include "pages/CWizardOwner.h"
-#include "pages/CxSecondDlg.h"
 #include "res/ResourceIds.h"
 #include "ui/CChooser.h"
 #include "ui/CDialogBuilder.h"
@@ -127,6 +126,6 @@ void CxFirstDlg::OnNext() {
         return;
     }
     if (CWizardOwner* owner = GetOwner()) {
-        MoveTo(owner->GetSettingsPage());
+        MoveTo(owner->GetSettingsWindow());
     }
 }

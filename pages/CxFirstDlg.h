@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/CSourceList.h"
 #include "pages/CStepPage.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ class QTableView;
 // sort. The list is the only store of these choices: one row per source, its
 // text the full path and its kind flag 0 for a file and 1 for a folder, in
 // the order added, duplicates allowed.
-class CxFirstDlg : public CStepPage {
+class CxFirstDlg : public CStepPage, public CSourceList {
     Q_OBJECT
 
 public:
@@ -23,12 +24,10 @@ public:
     // Makes the page's window from its template, hidden, over its owner.
     bool Create();
 
-    // The list's rows, read on the user-interface thread. A row that does not
-    // exist reads as an empty path of the file kind; any nonzero kind flag is
-    // a folder.
-    int GetSourceCount() const;
-    QString GetSourcePath(int row) const;
-    int GetSourceKind(int row) const;
+    // The list's rows, read on the user-interface thread.
+    int GetSourceCount() const override;
+    QString GetSourcePath(int row) const override;
+    int GetSourceKind(int row) const override;
     // Appends a row at the end of the list.
     void AddSource(const QString& path, int kind);
 

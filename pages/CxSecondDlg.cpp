@@ -1,9 +1,7 @@
 #include "pages/CxSecondDlg.h"
 
 #include "pages/CWizardOwner.h"
-#include "pages/CxFirstDlg.h"
 #include "pages/CxRenameTypeDlg.h"
-#include "pages/CxThirdDlg.h"
 #include "res/ResourceIds.h"
 #include "ui/CChooser.h"
 #include "ui/CDialogBuilder.h"
@@ -128,19 +126,19 @@ void CxSecondDlg::OnNext() {
     // The run page's button is relabelled on every press, even when the
     // move is then refused.
     if (owner) {
-        owner->GetRunPage().SetStartCaption(CxThirdDlg::kStartCaption);
+        owner->PrepareRunPage();
     }
     if (m_strTargetFolder.isEmpty()) {
         ShowError(QStringLiteral("请指定目标文件夹,再进入第三步"));
         return;
     }
     if (owner) {
-        MoveTo(owner->GetRunPage());
+        MoveTo(owner->GetRunWindow());
     }
 }
 
 void CxSecondDlg::OnPrevious() {
     if (CWizardOwner* owner = GetOwner()) {
-        MoveTo(owner->GetSourcesPage());
+        MoveTo(owner->GetSourcesWindow());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/CRunSettings.h"
 #include "pages/CStepPage.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ class QLineEdit;
 // The wizard's second step: rename rule, folder rule, target folder and tag
 // order. The choices live in the page's controls and in the target folder
 // member; nothing is stored anywhere else.
-class CxSecondDlg : public CStepPage {
+class CxSecondDlg : public CStepPage, public CRunSettings {
     Q_OBJECT
 
 public:
@@ -26,15 +27,11 @@ public:
     void UpdateData(bool save);
 
     // What a run reads, on the user-interface thread.
-    // The folder rule: the first level alone when the second is "No", else
-    // both joined by "|"; empty when a level has no selection.
-    QString GetFolderRule() const;
-    QString GetRenameRule() const;
-    QString GetTargetFolder() const { return m_strTargetFolder; }
-    // True when the first entry, "ID3v2 > ID3v1", is selected.
-    bool IsId3v2First() const;
-    // True when "同时移动封面、歌词等附属文件" is checked; unchecked at start.
-    bool IsMovingCompanions() const;
+    QString GetFolderRule() const override;
+    QString GetRenameRule() const override;
+    QString GetTargetFolder() const override { return m_strTargetFolder; }
+    bool IsId3v2First() const override;
+    bool IsMovingCompanions() const override;
 
     QComboBox* GetRenameRuleList() const { return m_renameRules; }
 

@@ -4,9 +4,9 @@
 #include "engine/SortThreadProc.h"
 #include "engine/UndoJournal.h"
 #include "pages/CLogModel.h"
+#include "pages/CRunSettings.h"
+#include "pages/CSourceList.h"
 #include "pages/CWizardOwner.h"
-#include "pages/CxFirstDlg.h"
-#include "pages/CxSecondDlg.h"
 #include "platform/TextCodec.h"
 #include "res/ResourceIds.h"
 #include "ui/CDialogBuilder.h"
@@ -93,22 +93,22 @@ QString CxThirdDlg::GetStartCaption() const {
 
 QString CxThirdDlg::GetFolderRule() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().GetFolderRule() : QString();
+    return owner ? owner->GetRunSettings().GetFolderRule() : QString();
 }
 
 QString CxThirdDlg::GetRenameRule() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().GetRenameRule() : QString();
+    return owner ? owner->GetRunSettings().GetRenameRule() : QString();
 }
 
 QString CxThirdDlg::GetTargetFolder() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().GetTargetFolder() : QString();
+    return owner ? owner->GetRunSettings().GetTargetFolder() : QString();
 }
 
 bool CxThirdDlg::IsId3v2First() const {
     CWizardOwner* owner = GetOwner();
-    return owner ? owner->GetSettingsPage().IsId3v2First() : true;
+    return owner ? owner->GetRunSettings().IsId3v2First() : true;
 }
 
 void CxThirdDlg::OnStart() {
@@ -187,14 +187,14 @@ bool CxThirdDlg::PrepareOrganizer() {
     m_organizer.SetTargetFolder(ToPath(targetFolder));
     m_organizer.SetTagOrder(IsId3v2First());
     if (CWizardOwner* owner = GetOwner()) {
-        m_organizer.SetCompanions(owner->GetSettingsPage().IsMovingCompanions());
+        m_organizer.SetCompanions(owner->GetRunSettings().IsMovingCompanions());
     }
     return true;
 }
 
 void CxThirdDlg::OnPrevious() {
     if (CWizardOwner* owner = GetOwner()) {
-        MoveTo(owner->GetSettingsPage());
+        MoveTo(owner->GetSettingsWindow());
     }
 }
 
@@ -282,7 +282,7 @@ int CxThirdDlg::GetSourceCount() {
     return m_uiCall
         .Run<int>([this] {
             CWizardOwner* owner = GetOwner();
-            return owner ? owner->GetSourcesPage().GetSourceCount() : 0;
+            return owner ? owner->GetSources().GetSourceCount() : 0;
         })
         .value_or(0);
 }
@@ -293,7 +293,7 @@ SortSource CxThirdDlg::GetSource(int index) {
         if (!owner) {
             return std::pair<QString, int>();
         }
-        const CxFirstDlg& sources = owner->GetSourcesPage();
+        const CSourceList& sources = owner->GetSources();
         return std::pair(sources.GetSourcePath(index), sources.GetSourceKind(index));
     });
     if (!row || row->first.isEmpty()) {

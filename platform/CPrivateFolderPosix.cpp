@@ -46,7 +46,7 @@ UniqueFd OpenPrivateFolder(int parent, const char* name) {
     return fd;
 }
 
-// The runtime folder the session gives the user, when it is set to an
+// The runtime folder the system gives the logged-in user, when it is set to an
 // absolute path and is the user's alone, as the base directory rules demand.
 UniqueFd RuntimeFolder(std::filesystem::path& path) {
     const char* value = std::getenv("XDG_RUNTIME_DIR");

@@ -16,7 +16,7 @@ using pathlist::PathListTest;
 using pathlist::ReadUnits;
 using pathlist::Touch;
 
-// Where runs of this user keep their path list files when the session names
+// Where runs of this user keep their path list files when the system names
 // no runtime folder.
 class PathListPosixTest : public PathListTest {
 protected:

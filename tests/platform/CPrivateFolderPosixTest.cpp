@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const fs::path& at) { EXPECT_EQ(ReadAll(at), "theirs"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The session's runtime folder is taken when it is the user's alone, and
+// The user's runtime folder is taken when it is the user's alone, and
 // passed over otherwise.
 struct RuntimeCase {
     const char* name;

@@ -32,6 +32,6 @@ extern const char* const kStateFolderVariable;
 
 // Removes every variable of the caller's environment that would change what
 // the program does: the TUNEBRISK_ ones (but TUNEBRISK_TEST_ ones, which say
-// where the test command put what the tests need) and the session's runtime
+// where the test command put what the tests need) and the user's runtime
 // folder, so that every test starts from the same place wherever it runs.
 void ClearProgramVariables();
