@@ -130,8 +130,10 @@ std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& so
     }
     std::error_code ec = m_inner.MoveInto(source, folder, name);
     std::optional<platform::FileStamp> placed;
+    std::optional<std::uint64_t> fingerprint;
     if (!ec) {
         placed = m_inner.LastPlaced();
+        fingerprint = m_inner.LastFingerprint();
     } else if (ec == std::errc::file_exists && FinishEarlierMove(source, destination)) {
         ec.clear();
     }
@@ -141,7 +143,9 @@ std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& so
     }
     // The move names the file it put in place; only a file system that
     // cannot is asked again.
+    // A copy across volumes took the fingerprint as it read the bytes; after
+    // a rename the file is read for it.
     m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)),
-                       ContentFingerprint(fs::path(destination)));
+                       fingerprint ? fingerprint : ContentFingerprint(fs::path(destination)));
     return {};
 }

@@ -40,6 +40,9 @@ public:
     std::error_code MoveCompanionInto(const platform::NativeText& source, Folder folder,
                                       const platform::NativeText& name) override;
     std::optional<platform::FileStamp> LastPlaced() const override { return m_inner.LastPlaced(); }
+    std::optional<std::uint64_t> LastFingerprint() const override {
+        return m_inner.LastFingerprint();
+    }
 
 private:
     std::error_code Opened(std::error_code ec, std::uint64_t id, Folder folder,

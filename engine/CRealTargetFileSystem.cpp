@@ -165,12 +165,13 @@ std::error_code CRealTargetFileSystem::MoveInto(const platform::NativeText& sour
                                                 const platform::NativeText& name) {
     std::error_code ec;
     m_lastPlaced.reset();
+    m_lastFingerprint.reset();
     const platform::CFolder* handle = Handle(folder, ec);
     if (handle == nullptr) {
         return ec;
     }
     platform::FileStamp placed;
-    ec = handle->MoveInto(source, name, &placed);
+    ec = handle->MoveInto(source, name, &placed, &m_lastFingerprint);
     if (!ec && placed.kind == platform::EntryKind::RegularFile) {
         m_lastPlaced = placed;
     }

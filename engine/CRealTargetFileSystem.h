@@ -31,6 +31,7 @@ public:
     std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
     std::optional<platform::FileStamp> LastPlaced() const override { return m_lastPlaced; }
+    std::optional<std::uint64_t> LastFingerprint() const override { return m_lastFingerprint; }
 
 private:
     struct Record {
@@ -60,4 +61,5 @@ private:
     // The open folders, the most recently used first.
     std::list<Folder> m_open;
     std::optional<platform::FileStamp> m_lastPlaced;
+    std::optional<std::uint64_t> m_lastFingerprint;
 };

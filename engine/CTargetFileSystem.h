@@ -6,6 +6,7 @@
 #include "platform/VolumeTraits.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -64,4 +65,7 @@ public:
     // The stamp of the file the last MoveInto that succeeded put in place,
     // as the move saw it; nothing when the file system cannot tell.
     virtual std::optional<platform::FileStamp> LastPlaced() const { return std::nullopt; }
+    // The fingerprint of the bytes the last MoveInto that succeeded copied
+    // (FileContent.h); nothing when it renamed, or cannot tell.
+    virtual std::optional<std::uint64_t> LastFingerprint() const { return std::nullopt; }
 };

@@ -1,6 +1,7 @@
 #include "engine/FileContent.h"
 
 #include "platform/CReadOnlyFile.h"
+#include "platform/ContentFingerprint.h"
 #include "platform/FileStamp.h"
 
 #include <algorithm>
@@ -32,57 +33,6 @@ bool SameFileContent(const std::filesystem::path& a, const std::filesystem::path
     return true;
 }
 
-namespace {
-
-constexpr std::uint64_t kEndBytes = 64 * 1024;
-
-// FNV-1a over 64-bit words, then the tail bytes: quick, and more than good
-// enough to tell apart the files one run moved.
-class CHash {
-public:
-    void Add(const std::uint8_t* data, std::size_t size) {
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word = 0;
-            for (std::size_t k = 0; k < 8; ++k) {
-                word |= static_cast<std::uint64_t>(data[i + k]) << (8 * k);
-            }
-            Mix(word);
-        }
-        for (; i < size; ++i) {
-            Mix(data[i]);
-        }
-    }
-    void Mix(std::uint64_t value) {
-        m_value ^= value;
-        m_value *= 0x100000001b3ULL;
-        m_value ^= m_value >> 29;
-    }
-    std::uint64_t Value() const { return m_value; }
-
-private:
-    std::uint64_t m_value = 0xcbf29ce484222325ULL;
-};
-
-bool AddRange(platform::CReadOnlyFile& file, std::uint64_t offset, std::uint64_t length,
-              CHash& hash) {
-    std::array<std::uint8_t, 1 << 16> buffer{};
-    while (length > 0) {
-        const auto got = file.ReadAt(
-            offset, std::span(buffer.data(), static_cast<std::size_t>(
-                                                 std::min<std::uint64_t>(length, buffer.size()))));
-        if (!got || *got == 0) {
-            return false;
-        }
-        hash.Add(buffer.data(), *got);
-        offset += *got;
-        length -= *got;
-    }
-    return true;
-}
-
-} // namespace
-
 std::optional<std::uint64_t> ContentFingerprint(const std::filesystem::path& path) {
     platform::CReadOnlyFile file;
     if (!file.Open(path)) {
@@ -92,14 +42,35 @@ std::optional<std::uint64_t> ContentFingerprint(const std::filesystem::path& pat
     if (!size) {
         return std::nullopt;
     }
-    CHash hash;
-    hash.Mix(*size);
-    const std::uint64_t head = std::min(*size, kEndBytes);
-    const std::uint64_t tail = std::min(*size, kEndBytes);
-    if (!AddRange(file, 0, head, hash) || !AddRange(file, *size - tail, tail, hash)) {
+    // The first and the last 64 KiB, read as one stream when they overlap.
+    constexpr std::uint64_t kEnd = platform::CContentFingerprint::kEndBytes;
+    platform::CContentFingerprint fingerprint;
+    std::array<std::uint8_t, 1 << 16> buffer{};
+    const auto feed = [&](std::uint64_t offset, std::uint64_t length) {
+        while (length > 0) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
+            const auto got = file.ReadAt(offset, std::span(buffer.data(), want));
+            if (!got || *got == 0) {
+                return false;
+            }
+            fingerprint.Add(buffer.data(), *got);
+            offset += *got;
+            length -= *got;
+        }
+        return true;
+    };
+    bool read = false;
+    if (*size <= 2 * kEnd) {
+        read = feed(0, *size);
+    } else if (feed(0, kEnd)) {
+        fingerprint.Skip(*size - 2 * kEnd);
+        read = feed(*size - kEnd, kEnd);
+    }
+    if (!read) {
         return std::nullopt;
     }
-    return hash.Value();
+    return fingerprint.Value();
 }
 
 bool IsCopyOf(const std::filesystem::path& copy, const std::filesystem::path& original) {

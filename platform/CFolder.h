@@ -69,9 +69,11 @@ public:
     // leaves the file whole at its source, at its destination, or both.
     //
     // When placed is given, a move that succeeds puts there the stamp of the
-    // file at its new name, as the move itself saw it.
-    std::error_code MoveInto(const NativeText& from, NativeView name,
-                             FileStamp* placed = nullptr) const;
+    // file at its new name, as the move itself saw it; when fingerprint is
+    // given, a copy across volumes puts there the fingerprint of the bytes
+    // it copied (ContentFingerprint.h), and a rename leaves it empty.
+    std::error_code MoveInto(const NativeText& from, NativeView name, FileStamp* placed = nullptr,
+                             std::optional<std::uint64_t>* fingerprint = nullptr) const;
 
     // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
     // across volumes whose run is gone: only regular files of that exact

@@ -131,14 +131,14 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
     return ToEntryInfo(info);
 }
 
-std::error_code CFolder::MoveInto(const NativeText& from, NativeView name,
-                                  FileStamp* placed) const {
+std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileStamp* placed,
+                                  std::optional<std::uint64_t>* fingerprint) const {
     const std::string text(name);
     const int folder = static_cast<int>(m_handle);
     const std::error_code ec = RenameNoReplaceAt(AT_FDCWD, from.c_str(), folder, text.c_str());
     if (ec == std::errc::cross_device_link) {
         const std::error_code copied =
-            CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str());
+            CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str(), fingerprint);
         struct stat copy {};
         if (!copied && placed != nullptr &&
             ::fstatat(folder, text.c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0) {

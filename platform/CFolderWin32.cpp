@@ -168,8 +168,10 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
     return EntryInfoOf(entry.Get());
 }
 
-std::error_code CFolder::MoveInto(const NativeText& from, NativeView name,
-                                  FileStamp* placed) const {
+// The system's copy across volumes reads the bytes itself, so no
+// fingerprint is taken on the way.
+std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileStamp* placed,
+                                  std::optional<std::uint64_t>* /*fingerprint*/) const {
     if (!IsNameAcceptable(name)) {
         return std::make_error_code(std::errc::invalid_argument);
     }

@@ -1,5 +1,6 @@
 #include "platform/FileCopyPosix.h"
 
+#include "platform/ContentFingerprint.h"
 #include "platform/FileLockPosix.h"
 #include "platform/RenameNoReplacePosix.h"
 #include "platform/UniqueFdPosix.h"
@@ -94,7 +95,7 @@ std::error_code WriteAll(int fd, const char* data, std::size_t size) {
     return {};
 }
 
-std::error_code CopyData(int in, int out) {
+std::error_code CopyData(int in, int out, CContentFingerprint* fingerprint = nullptr) {
     std::vector<char> buffer(kCopyBlock);
     for (;;) {
         const ssize_t got = read(in, buffer.data(), buffer.size());
@@ -109,6 +110,10 @@ std::error_code CopyData(int in, int out) {
         }
         if (auto ec = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
             return ec;
+        }
+        if (fingerprint != nullptr) {
+            fingerprint->Add(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+                             static_cast<std::size_t>(got));
         }
     }
 }
@@ -196,9 +201,10 @@ std::error_code CopyMetadata(const struct stat& source, int in, int out) {
 
 // Copies, puts the copy on disk and checks that it is as long as the source,
 // which must not have changed while it was read.
-std::error_code FillCopy(int in, const struct stat& source, int out) {
+std::error_code FillCopy(int in, const struct stat& source, int out,
+                         CContentFingerprint& fingerprint) {
     const std::int64_t step = TraitsOfHandle(in).timeStep;
-    if (auto ec = CopyData(in, out)) {
+    if (auto ec = CopyData(in, out, &fingerprint)) {
         return ec;
     }
     if (auto ec = CopyMetadata(source, in, out)) {
@@ -434,7 +440,8 @@ int CreatePrivateName(int folder, const char* prefix, const char* suffix, std::s
 }
 
 std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
-                                     const char* toName) {
+                                     const char* toName,
+                                     std::optional<std::uint64_t>* fingerprint) {
     std::filesystem::path folderPath = from.parent_path();
     if (folderPath.empty()) {
         folderPath = ".";
@@ -474,7 +481,8 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFo
     }
     CopyGuard guard(toFolder, copyName);
     struct stat copy {};
-    if (auto ec = FillCopy(in.Get(), source, out.Get())) {
+    CContentFingerprint bytes;
+    if (auto ec = FillCopy(in.Get(), source, out.Get(), bytes)) {
         return ec;
     }
     if (fstat(out.Get(), &copy) != 0) {
@@ -491,8 +499,12 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFo
         futimens(out.Get(), times.data());
     }
     SyncFolder(toFolder);
-    return RetireSource(sourceFolder.Get(), sourceName.c_str(), in.Get(), source, toFolder, toName,
-                        copy);
+    const std::error_code ec = RetireSource(sourceFolder.Get(), sourceName.c_str(), in.Get(),
+                                            source, toFolder, toName, copy);
+    if (!ec && fingerprint != nullptr) {
+        *fingerprint = bytes.Value();
+    }
+    return ec;
 }
 
 } // namespace platform

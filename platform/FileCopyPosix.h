@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -28,8 +30,10 @@ std::error_code RemoveCheckedSource(int folder, const char* name, int in, const 
 
 // The move across filesystems of CFolder::MoveInto: copy beside the
 // destination, rename into place without replace, move the source aside,
-// check it, delete it.
+// check it, delete it. When given, fingerprint receives the fingerprint
+// (ContentFingerprint.h) of the bytes copied, taken as they were read.
 std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
-                                     const char* toName);
+                                     const char* toName,
+                                     std::optional<std::uint64_t>* fingerprint = nullptr);
 
 } // namespace platform

@@ -1,0 +1,61 @@
+#include "platform/ContentFingerprint.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using platform::CContentFingerprint;
+
+std::vector<std::uint8_t> Bytes(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
+    }
+    return bytes;
+}
+
+std::uint64_t InChunks(const std::vector<std::uint8_t>& bytes, std::size_t chunk) {
+    CContentFingerprint fingerprint;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        fingerprint.Add(bytes.data() + at, std::min(chunk, bytes.size() - at));
+    }
+    return fingerprint.Value();
+}
+
+// However a copy happens to read the file, the fingerprint is the same; and
+// a reader that skips the middle of a long file gets it too.
+TEST(ContentFingerprint, DoesNotDependOnHowTheBytesArrive) {
+    for (const std::size_t size : {0UL, 100UL, 65536UL, 100000UL, 131072UL, 1000003UL}) {
+        SCOPED_TRACE(size);
+        const auto bytes = Bytes(size);
+        const std::uint64_t whole = InChunks(bytes, bytes.size() + 1);
+        EXPECT_EQ(InChunks(bytes, 1000), whole);
+        EXPECT_EQ(InChunks(bytes, 1 << 20), whole);
+        EXPECT_EQ(InChunks(bytes, 65536), whole);
+        if (size > 2 * CContentFingerprint::kEndBytes) {
+            constexpr std::size_t kEnd = CContentFingerprint::kEndBytes;
+            CContentFingerprint skipping;
+            skipping.Add(bytes.data(), kEnd);
+            skipping.Skip(size - 2 * kEnd);
+            skipping.Add(bytes.data() + size - kEnd, kEnd);
+            EXPECT_EQ(skipping.Value(), whole);
+        }
+    }
+}
+
+TEST(ContentFingerprint, ChangesWithTheSizeAndTheBytesAtEitherEnd) {
+    const auto bytes = Bytes(500000);
+    const std::uint64_t original = InChunks(bytes, 4096);
+    for (const std::size_t at : {0UL, 65535UL, 500000UL - 65536UL, 499999UL}) {
+        auto changed = bytes;
+        changed[at] ^= 1;
+        EXPECT_NE(InChunks(changed, 4096), original) << at;
+    }
+    auto shorter = bytes;
+    shorter.pop_back();
+    EXPECT_NE(InChunks(shorter, 4096), original);
+}
+
+} // namespace
