@@ -5,6 +5,7 @@
 #include "engine/MoveOutcome.h"
 #include "engine/TagFields.h"
 #include "platform/CFile.h"
+#include "platform/FolderSearch.h"
 #include "platform/PathText.h"
 
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 class CCompanionPlan;
 class CLogSink;
@@ -123,6 +126,10 @@ private:
                                        const std::wstring& extension);
     platform::NativeText MakeFolderText(const TagFields& fields) const;
     static std::filesystem::path TrimTarget(const std::filesystem::path& target);
+    // Remembers a collected folder that holds nothing a companion could be,
+    // so the companions' step need not list it again.
+    void NoteCompanionFolder(const std::filesystem::path& folder,
+                             const std::vector<platform::FolderEntry>& entries);
     void MoveCompanions(CTargetFileSystem& fileSystem, CMoveDecision& decision,
                         CCompanionPlan& plan, const CompanionReport& report, bool dryRun);
 
@@ -145,4 +152,5 @@ private:
     CRunJournal* m_journal = nullptr;
     CPendingMoves* m_pendingMoves = nullptr;
     bool m_companions = false;
+    std::unordered_set<platform::NativeText> m_quietFolders;
 };
