@@ -60,7 +60,6 @@ void CCompanionPlan::AddSong(const TrackEntry& entry, const MoveOutcome& outcome
         song.folder = outcome.shownFolder;
         if (!outcome.alreadyThere) {
             song.destination = outcome.destination;
-            m_moved.emplace_back(entry.sourcePath, outcome.destination);
         }
     }
     m_folders[m_last].songs.push_back(std::move(song));
@@ -69,8 +68,12 @@ void CCompanionPlan::AddSong(const TrackEntry& entry, const MoveOutcome& outcome
 const namelist::SongMoves& CCompanionPlan::SongMoves() {
     if (!m_songMovesMade) {
         m_songMovesMade = true;
-        for (const auto& [source, destination] : m_moved) {
-            m_songMoves.emplace(Normal(source), destination);
+        for (const SourceFolder& folder : m_folders) {
+            for (const Song& song : folder.songs) {
+                if (!song.destination.empty()) {
+                    m_songMoves.emplace(Normal(Join(folder.path, song.name)), song.destination);
+                }
+            }
         }
     }
     return m_songMoves;
@@ -84,7 +87,23 @@ std::vector<CCompanionPlan::Step> CCompanionPlan::Decide() const {
     return steps;
 }
 
+bool CCompanionPlan::MayHoldCompanions(const std::vector<platform::FolderEntry>& entries) {
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.isHidden || entry.isSystem || entry.isSymlink) {
+            continue;
+        }
+        if ((entry.isRegular && !companion::IsMusicName(entry.name)) ||
+            (entry.isFolder && companion::IsArtworkFolder(entry.name))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CCompanionPlan::DecideFolder(const SourceFolder& folder, std::vector<Step>& steps) const {
+    if (m_quiet != nullptr && m_quiet->contains(folder.path)) {
+        return;
+    }
     std::error_code ec;
     const fs::path folderPath(folder.path.empty() ? platform::NativeText(1, NativeChar('.'))
                                                   : folder.path);

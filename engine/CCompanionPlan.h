@@ -4,10 +4,12 @@
 #include "engine/MoveOutcome.h"
 #include "engine/NameListRewrite.h"
 #include "engine/TrackEntry.h"
+#include "platform/FolderSearch.h"
 #include "platform/PathText.h"
 
 #include <cstddef>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Decides, once the songs have moved, which companion files go where.
@@ -33,6 +35,15 @@ public:
         CompanionEvent reason = CompanionEvent::LeftMixed; // for Leave
     };
 
+    // quiet names folders known to hold nothing a companion could be (they
+    // were listed while collecting); they are not listed again.
+    explicit CCompanionPlan(const std::unordered_set<platform::NativeText>* quiet = nullptr)
+        : m_quiet(quiet) {}
+
+    // False when no entry of a folder's listing can be a companion: no
+    // visible file other than music, no artwork folder.
+    static bool MayHoldCompanions(const std::vector<platform::FolderEntry>& entries);
+
     // Every track entry with the outcome of its move, in track-list order.
     void AddSong(const TrackEntry& entry, const MoveOutcome& outcome);
     // The steps, folder by folder in the order their first song came.
@@ -53,11 +64,11 @@ private:
 
     void DecideFolder(const SourceFolder& folder, std::vector<Step>& steps) const;
 
+    const std::unordered_set<platform::NativeText>* m_quiet;
     std::vector<SourceFolder> m_folders;
     std::unordered_map<platform::NativeText, std::size_t> m_index;
     // The folder of the last song: an album's songs follow each other.
     std::size_t m_last = static_cast<std::size_t>(-1);
-    std::vector<std::pair<platform::NativeText, platform::NativeText>> m_moved;
     namelist::SongMoves m_songMoves;
     bool m_songMovesMade = false;
 };

@@ -102,6 +102,7 @@ CTrackOrganizer::~CTrackOrganizer() {
 bool CTrackOrganizer::OpenPathList(CLogSink* logSink) {
     m_id3v2First = false;
     m_companions = false;
+    m_quietFolders.clear();
     m_fileCount = 0;
     m_logSink = logSink;
     m_stopRequested.store(false);
@@ -252,6 +253,9 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
     if (ec) {
         return;
     }
+    if (m_companions) {
+        NoteCompanionFolder(folder, entries);
+    }
     // The folder's part of every record, converted once for all its files.
     std::u16string prefix;
     platform::AppendNativeAsUtf16(prefix, folder.native());
@@ -316,6 +320,7 @@ void CTrackOrganizer::Reset() {
     m_folderRule.clear();
     m_renameRule.clear();
     m_trackList.RemoveAllTracks();
+    m_quietFolders.clear();
     m_fileCount = 0;
     m_pending.clear();
     if (m_pathListOpen) {

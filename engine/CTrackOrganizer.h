@@ -7,6 +7,7 @@
 #include "engine/TagFields.h"
 #include "platform/CFile.h"
 #include "platform/CPrivateFolder.h"
+#include "platform/FolderSearch.h"
 #include "platform/PathText.h"
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 class CCompanionPlan;
 class CLogSink;
@@ -134,6 +137,10 @@ private:
                                        const std::wstring& extension);
     platform::NativeText MakeFolderText(const TagFields& fields) const;
     static std::filesystem::path TrimTarget(const std::filesystem::path& target);
+    // Remembers a collected folder that holds nothing a companion could be,
+    // so the companions' step need not list it again.
+    void NoteCompanionFolder(const std::filesystem::path& folder,
+                             const std::vector<platform::FolderEntry>& entries);
     void MoveCompanions(CTargetFileSystem& fileSystem, CMoveDecision& decision,
                         CCompanionPlan& plan, const CompanionReport& report, bool dryRun);
 
@@ -160,4 +167,5 @@ private:
     CPendingMoves* m_pendingMoves = nullptr;
     std::optional<ReadAheadSettings> m_readAhead;
     bool m_companions = false;
+    std::unordered_set<platform::NativeText> m_quietFolders;
 };

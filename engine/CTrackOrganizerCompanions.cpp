@@ -3,6 +3,13 @@
 #include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
 
+void CTrackOrganizer::NoteCompanionFolder(const std::filesystem::path& folder,
+                                          const std::vector<platform::FolderEntry>& entries) {
+    if (!CCompanionPlan::MayHoldCompanions(entries)) {
+        m_quietFolders.insert(folder.native());
+    }
+}
+
 void CTrackOrganizer::MoveCompanions(CTargetFileSystem& fileSystem, CMoveDecision& decision,
                                      CCompanionPlan& plan, const CompanionReport& report,
                                      bool dryRun) {

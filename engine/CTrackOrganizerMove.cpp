@@ -49,7 +49,7 @@ void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport
     decision.Prepare();
     std::optional<CCompanionPlan> companions;
     if (m_companions) {
-        companions.emplace();
+        companions.emplace(&m_quietFolders);
     }
     for (const TrackEntry* entry = m_trackList.GetFirstTrack(); entry != nullptr;
          entry = m_trackList.GetNextTrack()) {
