@@ -9,14 +9,15 @@
 
 namespace {
 
-// A tag read from a warm cache takes some ten microseconds; one that takes
-// many times that waits for a device or a network, and reads in parallel
-// overlap those waits.
-constexpr double kSlowReadNanoseconds = 250'000.0;
-// A few reads first, so that one slow file does not start the threads.
-constexpr std::size_t kReadsBeforeJudging = 4;
+// A tag read from a warm cache takes some ten microseconds, a few hundred on
+// a machine busy with other work; one that takes longer waits for a device
+// or a network, and reads in parallel overlap those waits.
+constexpr double kSlowReadNanoseconds = 500'000.0;
+// A few reads first, and an average over several, so that one slow file or
+// a moment of a busy processor does not start the threads.
+constexpr std::size_t kReadsBeforeJudging = 8;
 // Weight of the newest read in the running average.
-constexpr double kAverageWeight = 0.25;
+constexpr double kAverageWeight = 0.125;
 
 } // namespace
 

@@ -36,9 +36,9 @@ struct ReadAheadSettings {
 // once, and only their paths and tags are kept.
 //
 // On a fast disk a read takes microseconds and threads would only cost: the
-// run reads each file itself while the average read stays under a mark, and
-// starts the reader threads once it passes it (a network share, a slow disk,
-// a cold cache). A stop request ends the reading: no new read starts, and the
+// run reads each file itself while the average read stays under half a
+// millisecond, and starts the reader threads once it passes that (a network
+// share, a slow disk, a cold cache). A stop request ends the reading: no new read starts, and the
 // destructor waits only for the reads already under way.
 class CTagReadAhead {
 public:
