@@ -129,7 +129,10 @@ bool CCompanionMover::RemoveEmptied(const fs::path& folder) {
 }
 
 void CCompanionMover::UpdateNames(const CompanionOutcome& moved, CCompanionPlan& plan) {
-    const platform::NativeView name = fs::path(moved.destination).filename().native();
+    // The file name is kept as a path of its own: a view into a temporary
+    // would dangle.
+    const fs::path fileName = fs::path(moved.destination).filename();
+    const platform::NativeView name = fileName.native();
     const bool cue = companion::IsCueSheet(name);
     if (!cue && !companion::IsPlaylist(name)) {
         return;

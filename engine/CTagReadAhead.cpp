@@ -96,9 +96,19 @@ CTagReadAhead::Track CTagReadAhead::Pop() {
     }
     m_done.wait(lock, [&slot] { return slot.state == SlotState::Done; });
     Track track = std::move(slot.track);
+    const bool readByReader = slot.readByReader;
+    slot.readByReader = false;
     slot.state = SlotState::Empty;
     ++m_front;
     --m_count;
+    lock.unlock();
+    // A file that a reader found without a tag is read once more here, where
+    // the run reads it without reading ahead: where files are opened without
+    // sharing, two reads of one file listed twice can meet and one of them
+    // fails, and the plan must not depend on that.
+    if (readByReader && track.tags.source == TagSource::None) {
+        track.tags = ReadTrackTags(track.path, m_id3v2First);
+    }
     return track;
 }
 
@@ -146,6 +156,7 @@ void CTagReadAhead::ReaderLoop() {
         TrackTags tags = ReadTrackTags(path, m_id3v2First);
         lock.lock();
         slot.track.tags = std::move(tags);
+        slot.readByReader = true;
         slot.state = SlotState::Done;
         m_done.notify_one();
     }

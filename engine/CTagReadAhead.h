@@ -69,6 +69,7 @@ private:
     struct Slot {
         Track track;
         SlotState state = SlotState::Empty;
+        bool readByReader = false;
     };
 
     void StartReaders();

@@ -89,9 +89,9 @@ TEST_F(SortRunTest, DryRunShowsThePlannedPlacesAndChangesNothing) {
                platform::PathToWide(m_target / destination) + L"\"";
     };
     const std::vector<std::wstring> expected = {
-        planned("a.mp3", "Band/Band - One.mp3"),
-        planned("b.mp3", "Band/Band - Two.mp3"),
-        planned("c.mp3", "Solo/Solo - Three.mp3"),
+        planned("a.mp3", fs::path("Band") / "Band - One.mp3"),
+        planned("b.mp3", fs::path("Band") / "Band - Two.mp3"),
+        planned("c.mp3", fs::path("Solo") / "Solo - Three.mp3"),
     };
     EXPECT_EQ(m_page.log, expected);
     EXPECT_EQ(m_page.doneCount, 1);

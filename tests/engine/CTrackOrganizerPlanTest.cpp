@@ -1,4 +1,5 @@
 #include "engine/CLogSink.h"
+#include "engine/CTagReadAhead.h"
 #include "engine/CTrackOrganizer.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -295,6 +296,11 @@ TEST_F(BuildTrackListTest, LongAndUnusualPathsAreReadWhole) {
         ASSERT_TRUE(m_organizer.AddFile(longPath));
     }
     ASSERT_TRUE(m_organizer.AddFile(oddName));
+    // One file listed 300 times: read one at a time, since where files are
+    // opened without sharing two reads of it at once would refuse each other.
+    ReadAheadSettings oneAtATime;
+    oneAtATime.depth = 1;
+    m_organizer.SetReadAhead(oneAtATime);
     m_organizer.BuildTrackList();
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), 301u);
