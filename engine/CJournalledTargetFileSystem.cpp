@@ -143,9 +143,26 @@ std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& so
     }
     // The move names the file it put in place; only a file system that
     // cannot is asked again.
-    // A copy across volumes took the fingerprint as it read the bytes; after
-    // a rename the file is read for it.
-    m_journal.MoveDone(*id, placed ? placed : platform::StampOf(fs::path(destination)),
-                       fingerprint ? fingerprint : ContentFingerprint(fs::path(destination)));
+    if (!placed) {
+        placed = platform::StampOf(fs::path(destination));
+    }
+    if (!fingerprint) {
+        fingerprint = FingerprintOfPlaced(destination, placed, companion);
+    }
+    m_journal.MoveDone(*id, placed, fingerprint);
     return {};
+}
+
+// A copy across volumes took the fingerprint as it read the bytes. After a
+// rename, a song that is still the file its tags were read from (same
+// identity, size and time) has the fingerprint taken then; any other file is
+// read for it.
+std::optional<std::uint64_t>
+CJournalledTargetFileSystem::FingerprintOfPlaced(const platform::NativeText& destination,
+                                                 const std::optional<platform::FileStamp>& placed,
+                                                 bool companion) const {
+    if (!companion && m_song && placed && *placed == m_song->stamp) {
+        return m_song->fingerprint;
+    }
+    return ContentFingerprint(fs::path(destination));
 }

@@ -39,6 +39,7 @@ public:
                              const platform::NativeText& name) override;
     std::error_code MoveCompanionInto(const platform::NativeText& source, Folder folder,
                                       const platform::NativeText& name) override;
+    void ExpectSong(const std::optional<SeenContent>& seen) override { m_song = seen; }
     std::optional<platform::FileStamp> LastPlaced() const override { return m_inner.LastPlaced(); }
     std::optional<std::uint64_t> LastFingerprint() const override {
         return m_inner.LastFingerprint();
@@ -49,6 +50,9 @@ private:
                            platform::NativeText path);
     std::error_code Move(const platform::NativeText& source, Folder folder,
                          const platform::NativeText& name, bool companion);
+    std::optional<std::uint64_t>
+    FingerprintOfPlaced(const platform::NativeText& destination,
+                        const std::optional<platform::FileStamp>& placed, bool companion) const;
     bool FinishEarlierMove(const platform::NativeText& source,
                            const platform::NativeText& destination);
     const platform::NativeText& PathOf(Folder folder) const;
@@ -58,4 +62,6 @@ private:
     CPendingMoves* m_pending;
     // The path of every folder handed out, by its number.
     std::unordered_map<Folder, platform::NativeText> m_paths;
+    // The song the moves at hand take, as its tags were read.
+    std::optional<SeenContent> m_song;
 };

@@ -234,6 +234,7 @@ void CRunJournal::MoveDone(Id id, const std::optional<platform::FileStamp>& stam
     journal::AppendStamp(m_line, stamp);
     if (fingerprint) {
         m_line.push_back('\t');
+        m_line += journal::kFingerprintMark;
         m_line += std::to_string(*fingerprint);
     }
     m_line.push_back('\n');

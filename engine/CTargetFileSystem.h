@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SeenContent.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -62,6 +63,9 @@ public:
                                               const platform::NativeText& name) {
         return MoveInto(source, folder, name);
     }
+    // What the tag reading saw of the song the next moves take (to its
+    // planned place, then to the fallback); nothing once it is done with.
+    virtual void ExpectSong(const std::optional<SeenContent>& /*seen*/) {}
     // The stamp of the file the last MoveInto that succeeded put in place,
     // as the move saw it; nothing when the file system cannot tell.
     virtual std::optional<platform::FileStamp> LastPlaced() const { return std::nullopt; }

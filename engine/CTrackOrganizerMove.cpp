@@ -56,7 +56,9 @@ void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport
         if (IsStopRequested()) {
             return;
         }
+        fileSystem.ExpectSong(entry->content);
         const MoveOutcome outcome = decision.Decide(*entry);
+        fileSystem.ExpectSong(std::nullopt);
         report(*entry, outcome);
         if (companions) {
             companions->AddSong(*entry, outcome);

@@ -96,24 +96,23 @@ public:
             i = 1;
         }
         // Units are written into the line by hand: an append per unit is a
-        // call per unit, and the file holds every path of the run.
+        // call per unit, and the file holds every path of the run. The line
+        // grows by exactly its own units, found first, so that a chunk of many
+        // short lines is not cleared again for every line.
         const std::size_t whole = i + (bytes.size() - i) / 2 * 2;
         while (i < whole) {
-            const std::size_t start = m_line.size();
-            m_line.resize(start + (whole - i) / 2);
-            char16_t* at = m_line.data() + start;
-            for (; i < whole; i += 2) {
-                const char16_t unit = Unit(bytes[i], bytes[i + 1]);
-                if (unit == kLineFeed) {
-                    i += 2;
-                    break;
-                }
-                *at++ = unit;
+            std::size_t end = i;
+            while (end < whole && Unit(bytes[end], bytes[end + 1]) != kLineFeed) {
+                end += 2;
             }
-            const bool lineEnded =
-                i <= whole && i >= 2 && Unit(bytes[i - 2], bytes[i - 1]) == kLineFeed;
-            m_line.resize(static_cast<std::size_t>(at - m_line.data()));
-            if (lineEnded) {
+            const std::size_t start = m_line.size();
+            m_line.resize(start + (end - i) / 2);
+            char16_t* at = m_line.data() + start;
+            for (; i < end; i += 2) {
+                *at++ = Unit(bytes[i], bytes[i + 1]);
+            }
+            if (end < whole) {
+                i = end + 2;
                 onLine(m_line);
                 m_line.clear();
             }
@@ -205,6 +204,7 @@ bool CTrackOrganizer::PlanFromTags(const fs::path& path, const std::wstring& wid
     entry->extension = GetExtension(wide);
     entry->newFileName = FinishFileName(SubstituteRenameRule(tags.fields), wide, entry->extension);
     entry->destinationFolder = MakeFolderText(tags.fields);
+    entry->content = tags.content;
     m_trackList.AddTrack(std::move(entry));
     return true;
 }

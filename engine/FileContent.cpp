@@ -18,8 +18,9 @@ bool SameFileContent(const std::filesystem::path& a, const std::filesystem::path
     if (!size || size != second.Size()) {
         return false;
     }
-    std::array<std::uint8_t, 1 << 16> left{};
-    std::array<std::uint8_t, 1 << 16> right{};
+    // Only the bytes a read delivered are compared, so neither is cleared.
+    std::array<std::uint8_t, 1 << 16> left;
+    std::array<std::uint8_t, 1 << 16> right;
     for (std::uint64_t offset = 0; offset < *size;) {
         const auto got = first.ReadAt(offset, left);
         const auto other = second.ReadAt(offset, right);
@@ -42,35 +43,14 @@ std::optional<std::uint64_t> ContentFingerprint(const std::filesystem::path& pat
     if (!size) {
         return std::nullopt;
     }
-    // The first and the last 64 KiB, read as one stream when they overlap.
-    constexpr std::uint64_t kEnd = platform::CContentFingerprint::kEndBytes;
-    platform::CContentFingerprint fingerprint;
-    std::array<std::uint8_t, 1 << 16> buffer{};
-    const auto feed = [&](std::uint64_t offset, std::uint64_t length) {
-        while (length > 0) {
+    std::array<std::uint8_t, platform::CContentFingerprint::kEndBytes> buffer;
+    return platform::FingerprintOfEnds(
+        *size, [&](std::uint64_t offset, std::uint64_t length) -> std::span<const std::uint8_t> {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
             const auto got = file.ReadAt(offset, std::span(buffer.data(), want));
-            if (!got || *got == 0) {
-                return false;
-            }
-            fingerprint.Add(buffer.data(), *got);
-            offset += *got;
-            length -= *got;
-        }
-        return true;
-    };
-    bool read = false;
-    if (*size <= 2 * kEnd) {
-        read = feed(0, *size);
-    } else if (feed(0, kEnd)) {
-        fingerprint.Skip(*size - 2 * kEnd);
-        read = feed(*size - kEnd, kEnd);
-    }
-    if (!read) {
-        return std::nullopt;
-    }
-    return fingerprint.Value();
+            return std::span<const std::uint8_t>(buffer.data(), got.value_or(0));
+        });
 }
 
 bool IsCopyOf(const std::filesystem::path& copy, const std::filesystem::path& original) {

@@ -9,7 +9,8 @@
 bool SameFileContent(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // A fingerprint of a file's bytes that is quick to take however long the
-// file is: a hash of its size, its first 64 KiB and its last 64 KiB. Two
+// file is (platform/ContentFingerprint.h): a hash of its size and of the
+// bytes at either end. Two
 // files of equal fingerprints are the same file for an undo that cannot go
 // by the file's identity (a volume that came back under another device
 // number, FAT and exFAT whose file numbers hold only while mounted). Nothing

@@ -231,6 +231,12 @@ std::optional<platform::FileStamp> StampOf(std::string_view field) {
 }
 
 std::optional<std::uint64_t> FingerprintOf(std::string_view field) {
+    // An unmarked number is a fingerprint of an earlier kind, taken over other
+    // bytes: no file would match it, so it counts as none.
+    if (!field.starts_with(kFingerprintMark)) {
+        return std::nullopt;
+    }
+    field.remove_prefix(kFingerprintMark.size());
     std::uint64_t value = 0;
     if (!ParseNumber(field, value)) {
         return std::nullopt;

@@ -34,7 +34,9 @@ std::optional<std::wstring> TextOf(std::string_view field);
 // A stamp as one field, "-" for none.
 void AppendStamp(std::string& out, const std::optional<platform::FileStamp>& stamp);
 std::optional<platform::FileStamp> StampOf(std::string_view field);
-// A content fingerprint, a decimal number.
+// A content fingerprint: this mark, then a decimal number. The mark names the
+// kind of fingerprint, so that one taken over other bytes is never compared.
+inline constexpr std::string_view kFingerprintMark = "c4k:";
 std::optional<std::uint64_t> FingerprintOf(std::string_view field);
 
 std::vector<std::string_view> SplitFields(std::string_view line);

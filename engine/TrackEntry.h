@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/SeenContent.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // The plan for one music file: where it is, which folder it goes to and the
@@ -12,4 +15,5 @@ struct TrackEntry {
     std::filesystem::path::string_type destinationFolder; // target folder plus one or two levels
     std::filesystem::path::string_type sourcePath;        // as read back from the path list file
     std::wstring extension;                               // without the dot, case kept
+    std::optional<SeenContent> content;                   // the file as its tags were read
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/SeenContent.h"
 #include "engine/TagFields.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // Which tag a track's fields came from.
@@ -21,6 +23,9 @@ struct TrackTags {
     // True when no tag was found and a reader could not open or read the
     // file (missing, a folder, a pipe).
     bool unreadable = false;
+    // The file as the reading saw it; nothing when it is no regular file or
+    // a read of its ends failed.
+    std::optional<SeenContent> content;
 };
 
 // Reads a track's tags in the order of the tag order flag: with id3v2First

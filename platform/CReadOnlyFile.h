@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +30,8 @@ public:
     // the file. nullopt when the read fails (as on a folder).
     std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> data);
     std::optional<std::uint64_t> Size() const;
+    // The stamp of the open file: nothing when it cannot be looked at.
+    std::optional<FileStamp> Stamp() const;
 
 private:
     std::intptr_t m_handle = -1; // a descriptor on POSIX, a HANDLE on Windows

@@ -1,4 +1,5 @@
 #include "platform/CReadOnlyFile.h"
+#include "platform/EntryInfoPosix.h"
 
 #include <atomic>
 #include <cerrno>
@@ -67,6 +68,14 @@ std::optional<std::uint64_t> CReadOnlyFile::Size() const {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<FileStamp> CReadOnlyFile::Stamp() const {
+    struct stat info {};
+    if (!IsOpen() || ::fstat(static_cast<int>(m_handle), &info) != 0) {
+        return std::nullopt;
+    }
+    return ToFileStamp(info);
 }
 
 } // namespace platform

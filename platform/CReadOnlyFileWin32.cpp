@@ -1,4 +1,5 @@
 #include "platform/CReadOnlyFile.h"
+#include "platform/Win32File.h"
 #include "platform/Win32Path.h"
 
 #include <algorithm>
@@ -75,6 +76,13 @@ std::optional<std::uint64_t> CReadOnlyFile::Size() const {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::optional<FileStamp> CReadOnlyFile::Stamp() const {
+    if (!IsOpen()) {
+        return std::nullopt;
+    }
+    return StampOfOpened(AsHandle(m_handle));
 }
 
 } // namespace platform

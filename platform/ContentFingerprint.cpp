@@ -1,37 +1,70 @@
 #include "platform/ContentFingerprint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
 namespace {
 
-// FNV-1a over 64-bit words, then the last bytes: quick, and more than good
-// enough to tell apart the files one run moved.
-class CHash {
+constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ULL;
+
+std::uint64_t Mix(std::uint64_t value) {
+    value *= kPrime;
+    return value ^ (value >> 29);
+}
+
+// Four independent lanes over 64-bit words, so that the multiplications of
+// neighbouring words overlap instead of waiting for each other; then the
+// lanes and the last bytes are folded together. Quick, and far more than
+// enough to tell apart files of the same size and time.
+class CLaneHash {
 public:
+    explicit CLaneHash(std::uint64_t seed) {
+        for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+            m_lanes[k] = Mix(seed + k + 1);
+        }
+    }
     void Add(const std::uint8_t* data, std::size_t size) {
         std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word = 0;
-            for (std::size_t k = 0; k < 8; ++k) {
-                word |= static_cast<std::uint64_t>(data[i + k]) << (8 * k);
+        for (; i + 32 <= size; i += 32) {
+            for (std::size_t k = 0; k < m_lanes.size(); ++k) {
+                m_lanes[k] = Mix(m_lanes[k] ^ Word(data + i + 8 * k));
             }
-            Mix(word);
+        }
+        for (; i + 8 <= size; i += 8) {
+            m_lanes[0] = Mix(m_lanes[0] ^ Word(data + i));
         }
         for (; i < size; ++i) {
-            Mix(data[i]);
+            m_lanes[1] = Mix(m_lanes[1] ^ data[i]);
         }
+        m_lanes[2] = Mix(m_lanes[2] ^ size);
     }
-    void Mix(std::uint64_t value) {
-        m_value ^= value;
-        m_value *= 0x100000001b3ULL;
-        m_value ^= m_value >> 29;
+    std::uint64_t Value() const {
+        std::uint64_t value = 0;
+        for (const std::uint64_t lane : m_lanes) {
+            value = Mix(value ^ lane);
+        }
+        return value;
     }
-    std::uint64_t Value() const { return m_value; }
 
 private:
-    std::uint64_t m_value = 0xcbf29ce484222325ULL;
+    // Little-endian words on every machine, so that a journal's
+    // fingerprints hold wherever the undo runs.
+    static std::uint64_t Word(const std::uint8_t* at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) {
+            std::uint64_t swapped = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+                swapped |= static_cast<std::uint64_t>(at[k]) << (8 * k);
+            }
+            word = swapped;
+        }
+        return word;
+    }
+
+    std::array<std::uint64_t, 4> m_lanes{};
 };
 
 } // namespace
@@ -53,8 +86,7 @@ void CContentFingerprint::Add(const std::uint8_t* data, std::size_t size) {
 
 std::uint64_t CContentFingerprint::Value() const {
     const std::size_t ends = static_cast<std::size_t>(std::min<std::uint64_t>(m_size, kEndBytes));
-    CHash hash;
-    hash.Mix(m_size);
+    CLaneHash hash(m_size);
     hash.Add(m_head.data(), ends);
     hash.Add(m_tail.data() + kEndBytes - ends, ends);
     return hash.Value();

@@ -23,6 +23,9 @@ public:
     int Read(const std::filesystem::path& path);
     // The same for a file's whole content held in memory.
     int ReadBuffer(std::span<const std::uint8_t> bytes);
+    // The same for an input a caller opened, which may read other bytes of the
+    // same file before or after (both tags and a fingerprint from one open).
+    int ReadInput(tags::CTagInput& input);
 
     std::wstring GetTitle() const;
     std::wstring GetArtist() const;
@@ -37,7 +40,6 @@ private:
     // Each field keeps one zero byte beyond its width, so it always ends.
     template <std::size_t Width> using Field = std::array<std::uint8_t, Width + 1>;
 
-    int ReadInput(tags::CTagInput& input);
     void Clear();
     void Parse(std::span<const std::uint8_t> block);
     template <std::size_t N> std::wstring FieldText(const std::array<std::uint8_t, N>& field) const;

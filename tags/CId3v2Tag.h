@@ -28,6 +28,9 @@ public:
     int Read(const std::filesystem::path& path);
     // The same for a file's content held in memory.
     int ReadBuffer(std::span<const std::uint8_t> bytes);
+    // The same for an input a caller opened, which may read other bytes of the
+    // same file before or after (both tags and a fingerprint from one open).
+    int ReadInput(tags::CTagInput& input);
 
     // The trimmed text of the kept frame with this id ("TIT2", "TPE1",
     // "TALB", "COMM", "TYER" or "TDRC"): the first frame of the id, for
@@ -45,7 +48,6 @@ public:
     std::optional<platform::LegacyEncoding> LegacyEncoding() const { return m_legacyEncoding; }
 
 private:
-    int ReadInput(tags::CTagInput& input);
     std::wstring FrameText(std::string_view id) const;
     // Finds the text of each kept frame and chooses the legacy encoding.
     void LocateTexts();

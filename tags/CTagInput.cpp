@@ -21,6 +21,13 @@ void CTagInput::OpenMemory(std::span<const std::uint8_t> bytes) {
     m_memory = bytes;
 }
 
+std::optional<platform::FileStamp> CTagInput::Stamp() const {
+    if (!m_isFile) {
+        return std::nullopt;
+    }
+    return m_file.Stamp();
+}
+
 std::span<const std::uint8_t> CTagInput::Fetch(std::uint64_t offset, std::size_t count) {
     if (!m_isFile) {
         if (offset >= m_memory.size()) {

@@ -30,13 +30,17 @@ public:
     std::span<const std::uint8_t> Fetch(std::uint64_t offset, std::size_t count);
     // The length of the input; nullopt when a file cannot tell it.
     std::optional<std::uint64_t> Size();
+    // The stamp of the open file; nothing for memory or a file that cannot
+    // be looked at.
+    std::optional<platform::FileStamp> Stamp() const;
     // True once a file read failed (not merely ended), such as on a folder.
     bool Failed() const { return m_failed; }
 
 private:
     // One read of this size takes the tag header together with the text
-    // frames of a typical tag, and costs little more than a read of ten bytes.
-    static constexpr std::size_t kWindowSize = 1024;
+    // frames of a typical tag, and costs little more than a read of ten bytes;
+    // it also holds the first bytes a content fingerprint takes.
+    static constexpr std::size_t kWindowSize = 4096;
 
     bool WindowHolds(std::uint64_t offset, std::size_t count) const;
     void FillWindow(std::uint64_t offset, std::size_t count);

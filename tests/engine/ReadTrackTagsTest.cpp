@@ -1,4 +1,6 @@
+#include "engine/FileContent.h"
 #include "engine/TrackTags.h"
+#include "platform/FileStamp.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/tags/Id3Bytes.h"
@@ -7,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -76,6 +81,58 @@ TEST(ReadTrackTagsFileTest, AMissingFileIsUnreadableAndHasNoTag) {
     const TrackTags tags = ReadTrackTags(dir / "missing.mp3", true);
     EXPECT_TRUE(tags.unreadable);
     EXPECT_EQ(tags.source, TagSource::None);
+    EXPECT_FALSE(tags.content);
+}
+
+struct ContentCase {
+    const char* name;
+    std::string file;
+    bool id3v2First;
+};
+
+class ReadTrackTagsContent : public ::testing::TestWithParam<ContentCase> {};
+
+// The reading sees the file as a later look by path does: the same stamp, and
+// the fingerprint that reading the file on its own gives, whichever tag was
+// read, wherever the reader's window ended and whether the two ends overlap.
+TEST_P(ReadTrackTagsContent, AgreesWithALaterLookAtTheFile) {
+    const ContentCase& c = GetParam();
+    TempDir dir;
+    const fs::path path = dir.WriteFile("track.mp3", c.file);
+    const TrackTags tags = ReadTrackTags(path, c.id3v2First);
+    ASSERT_NE(tags.source, TagSource::None);
+    ASSERT_TRUE(tags.content);
+    EXPECT_EQ(tags.content->stamp, platform::StampOf(path));
+    EXPECT_EQ(tags.content->fingerprint, ContentFingerprint(path));
+}
+
+std::string Audio(std::size_t size) {
+    std::string audio(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        audio[i] = static_cast<char>(i * 7 + i / 509);
+    }
+    return audio;
+}
+
+// A tag that fills more than the reader's first window: a picture frame the
+// reader passes over, then the title.
+const std::string kPictureFirst = Tag(3, Frame23("APIC", "\0image/jpeg\0\x03\0"s + Audio(20000)) +
+                                             Frame23("TIT2", std::string("\0Late", 5)));
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReadTrackTagsContent,
+    ::testing::Values(ContentCase{"Tiny", V2("Two"), true},
+                      ContentCase{"EndsOverlap", V2("Two") + Audio(5000), true},
+                      ContentCase{"EndsApart", V2("Two") + Audio(300000), true},
+                      ContentCase{"PictureBeforeTheTitle", kPictureFirst + Audio(9000), true},
+                      ContentCase{"Id3v1AfterNoId3v2", Audio(50000) + V1Block("One"), true},
+                      ContentCase{"Id3v1First", kBoth + Audio(9000) + V1Block("One"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadTrackTagsFileTest, AFileWithoutATagHasNoContentSeen) {
+    TempDir dir;
+    EXPECT_FALSE(ReadTrackTags(dir.WriteFile("plain.mp3", Audio(10000)), true).content);
+    EXPECT_FALSE(ReadTrackTags(dir.Path(), true).content);
 }
 
 } // namespace

@@ -93,6 +93,11 @@ TEST(ParseRunJournal, StopsAtATornRecordOrTheFirstZeroByte) {
     ASSERT_TRUE(older);
     EXPECT_TRUE(older->entries[1].placed);
     EXPECT_FALSE(older->entries[1].fingerprint);
+    // Nor does one whose fingerprint is of an earlier kind, over other bytes.
+    const auto earlier = ParseRunJournal(whole + "D\t2\t1:2:3:4\t18446744073709551557\n");
+    ASSERT_TRUE(earlier);
+    EXPECT_TRUE(earlier->entries[1].placed);
+    EXPECT_FALSE(earlier->entries[1].fingerprint);
     // A follow-up for an action never announced ends the reading there.
     const auto run = ParseRunJournal(whole + "D\t9\n" + "D\t2\t1:2:3:4\n");
     ASSERT_TRUE(run);

@@ -1,5 +1,6 @@
 #include "platform/ContentFingerprint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
@@ -27,15 +28,17 @@ std::uint64_t InChunks(const std::vector<std::uint8_t>& bytes, std::size_t chunk
 // However a copy happens to read the file, the fingerprint is the same; and
 // a reader that skips the middle of a long file gets it too.
 TEST(ContentFingerprint, DoesNotDependOnHowTheBytesArrive) {
-    for (const std::size_t size : {0UL, 100UL, 65536UL, 100000UL, 131072UL, 1000003UL}) {
+    constexpr std::size_t kEnd = CContentFingerprint::kEndBytes;
+    for (const std::size_t size :
+         {0UL, 7UL, 100UL, kEnd - 1, kEnd, kEnd + 1, 2 * kEnd, 2 * kEnd + 1, 100000UL, 1000003UL}) {
         SCOPED_TRACE(size);
         const auto bytes = Bytes(size);
         const std::uint64_t whole = InChunks(bytes, bytes.size() + 1);
         EXPECT_EQ(InChunks(bytes, 1000), whole);
         EXPECT_EQ(InChunks(bytes, 1 << 20), whole);
         EXPECT_EQ(InChunks(bytes, 65536), whole);
-        if (size > 2 * CContentFingerprint::kEndBytes) {
-            constexpr std::size_t kEnd = CContentFingerprint::kEndBytes;
+        EXPECT_EQ(InChunks(bytes, 33), whole);
+        if (size > 2 * kEnd) {
             CContentFingerprint skipping;
             skipping.Add(bytes.data(), kEnd);
             skipping.Skip(size - 2 * kEnd);
@@ -46,13 +49,19 @@ TEST(ContentFingerprint, DoesNotDependOnHowTheBytesArrive) {
 }
 
 TEST(ContentFingerprint, ChangesWithTheSizeAndTheBytesAtEitherEnd) {
+    constexpr std::size_t kEnd = CContentFingerprint::kEndBytes;
     const auto bytes = Bytes(500000);
     const std::uint64_t original = InChunks(bytes, 4096);
-    for (const std::size_t at : {0UL, 65535UL, 500000UL - 65536UL, 499999UL}) {
+    for (const std::size_t at :
+         {0UL, 1UL, 9UL, 31UL, 32UL, kEnd - 1, 500000UL - kEnd, 499990UL, 499999UL}) {
         auto changed = bytes;
         changed[at] ^= 1;
         EXPECT_NE(InChunks(changed, 4096), original) << at;
     }
+    // Two words swapped in place change it too: the lanes are not just summed.
+    auto swapped = bytes;
+    std::swap_ranges(swapped.begin(), swapped.begin() + 8, swapped.begin() + 8);
+    EXPECT_NE(InChunks(swapped, 4096), original);
     auto shorter = bytes;
     shorter.pop_back();
     EXPECT_NE(InChunks(shorter, 4096), original);
