@@ -13,6 +13,7 @@ constexpr std::size_t kFirstChunk = 64 * 1024;
 
 bool CTagInput::OpenFile(const std::filesystem::path& path) {
     m_isFile = true;
+    m_stampedSize.reset();
     return m_file.Open(path);
 }
 
@@ -21,11 +22,15 @@ void CTagInput::OpenMemory(std::span<const std::uint8_t> bytes) {
     m_memory = bytes;
 }
 
-std::optional<platform::FileStamp> CTagInput::Stamp() const {
+std::optional<platform::FileStamp> CTagInput::Stamp() {
     if (!m_isFile) {
         return std::nullopt;
     }
-    return m_file.Stamp();
+    std::optional<platform::FileStamp> stamp = m_file.Stamp();
+    if (stamp) {
+        m_stampedSize = stamp->size;
+    }
+    return stamp;
 }
 
 std::span<const std::uint8_t> CTagInput::Fetch(std::uint64_t offset, std::size_t count) {
@@ -49,6 +54,9 @@ std::span<const std::uint8_t> CTagInput::Fetch(std::uint64_t offset, std::size_t
 std::optional<std::uint64_t> CTagInput::Size() {
     if (!m_isFile) {
         return m_memory.size();
+    }
+    if (m_stampedSize) {
+        return m_stampedSize;
     }
     const std::optional<std::uint64_t> size = m_file.Size();
     if (!size) {

@@ -31,8 +31,8 @@ public:
     // The length of the input; nullopt when a file cannot tell it.
     std::optional<std::uint64_t> Size();
     // The stamp of the open file; nothing for memory or a file that cannot
-    // be looked at.
-    std::optional<platform::FileStamp> Stamp() const;
+    // be looked at. Its size then serves Size() without another look.
+    std::optional<platform::FileStamp> Stamp();
     // True once a file read failed (not merely ended), such as on a folder.
     bool Failed() const { return m_failed; }
 
@@ -49,6 +49,7 @@ private:
     bool m_isFile = false;
     bool m_failed = false;
     platform::CReadOnlyFile m_file;
+    std::optional<std::uint64_t> m_stampedSize;
     std::span<const std::uint8_t> m_memory;
     // The bytes held: a span over m_small, or over m_large for a request that
     // does not fit. m_small is left unfilled: only the bytes a read delivered
