@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
-#include "engine/JournalFolder.h"
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
+#include "journal/JournalFolder.h"
 #include "platform/Console.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
@@ -19,7 +19,7 @@ constexpr const char* kRunsFooter =
     "on POSIX and in %LOCALAPPDATA%\\Tunebrisk\\journal on Windows, unless\n"
     "TUNEBRISK_NO_JOURNAL=1 is set.\n";
 
-std::string StateOf(const RunJournal& run) {
+std::string StateOf(const JournalContents& run) {
     if (run.IsUndone()) {
         return "undone";
     }
@@ -51,7 +51,7 @@ int RunRunsCommand() {
     std::string out;
     for (const std::filesystem::path& file : ListJournals(*folder)) {
         std::error_code ec;
-        const auto run = ReadRunJournal(file, ec);
+        const auto run = ReadJournal(file, ec);
         if (!run) {
             continue;
         }

@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
 #include "engine/CLogSink.h"
-#include "engine/CUndoRun.h"
-#include "engine/JournalFolder.h"
-#include "engine/RunJournal.h"
+#include "journal/CUndoRun.h"
+#include "journal/JournalContents.h"
+#include "journal/JournalFolder.h"
 #include "platform/Console.h"
 #include "platform/PathText.h"
 #include "platform/TextCodec.h"
@@ -82,7 +82,7 @@ int RunUndoCommand(const UndoOptions& options) {
         return Refuse(error);
     }
     std::error_code ec;
-    std::optional<RunJournal> run = ReadRunJournal(*file, ec);
+    std::optional<JournalContents> run = ReadJournal(*file, ec);
     if (!run) {
         return Refuse("not a run's journal: \"" +
                       platform::WideToUtf8(platform::PathToWide(*file)) + "\"");

@@ -1,14 +1,14 @@
 #include "engine/CCompanionMover.h"
 
 #include "engine/CMoveDecision.h"
-#include "engine/CRunJournal.h"
 #include "engine/CompanionNames.h"
-#include "engine/FileContent.h"
 #include "engine/NameListRewrite.h"
-#include "engine/SmallFile.h"
+#include "journal/CJournalWriter.h"
+#include "platform/FileContent.h"
 #include "platform/FileOverwrite.h"
 #include "platform/FileStamp.h"
 #include "platform/FolderSearch.h"
+#include "platform/SmallFile.h"
 
 #include <utility>
 
@@ -23,7 +23,7 @@ platform::NativeText Join(const platform::NativeText& folder, const platform::Na
 } // namespace
 
 CCompanionMover::CCompanionMover(CTargetFileSystem& fileSystem, CMoveDecision& decision,
-                                 CRunJournal* journal, bool dryRun, Report report)
+                                 CJournalWriter* journal, bool dryRun, Report report)
     : m_fileSystem(fileSystem), m_decision(decision), m_journal(journal), m_dryRun(dryRun),
       m_report(std::move(report)) {}
 
@@ -168,7 +168,7 @@ void CCompanionMover::UpdateNames(const CompanionOutcome& moved, CCompanionPlan&
 bool CCompanionMover::WriteOver(const fs::path& path, const std::string& oldBytes,
                                 const std::string& newBytes) {
     const std::optional<platform::FileStamp> before = platform::StampOf(path);
-    std::optional<CRunJournal::Id> id;
+    std::optional<CJournalWriter::Id> id;
     if (m_journal != nullptr) {
         id = m_journal->RewriteIntent(path.native(), before, oldBytes, smallfile::Digest(newBytes));
         if (!id) {

@@ -8,7 +8,7 @@
 #include <functional>
 
 class CMoveDecision;
-class CRunJournal;
+class CJournalWriter;
 
 // Carries out the companion steps after the songs have moved, over the same
 // file system and the same folders as the songs' moves, so a companion is
@@ -26,7 +26,7 @@ public:
 
     // A dry run (dryRun set) changes no file: only the file system's moves,
     // which the simulated one keeps in memory.
-    CCompanionMover(CTargetFileSystem& fileSystem, CMoveDecision& decision, CRunJournal* journal,
+    CCompanionMover(CTargetFileSystem& fileSystem, CMoveDecision& decision, CJournalWriter* journal,
                     bool dryRun, Report report);
 
     // Every step in order, until keepGoing says no.
@@ -43,7 +43,7 @@ private:
 
     CTargetFileSystem& m_fileSystem;
     CMoveDecision& m_decision;
-    CRunJournal* m_journal;
+    CJournalWriter* m_journal;
     bool m_dryRun;
     Report m_report;
 };

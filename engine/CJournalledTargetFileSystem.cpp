@@ -1,9 +1,9 @@
 #include "engine/CJournalledTargetFileSystem.h"
 
-#include "engine/CPendingMoves.h"
-#include "engine/CRunJournal.h"
-#include "engine/FileContent.h"
+#include "journal/CJournalWriter.h"
+#include "journal/CPendingMoves.h"
 #include "platform/DuplicateFile.h"
+#include "platform/FileContent.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 
@@ -32,7 +32,7 @@ std::error_code JournalFailed() {
 } // namespace
 
 CJournalledTargetFileSystem::CJournalledTargetFileSystem(CTargetFileSystem& inner,
-                                                         CRunJournal& journal,
+                                                         CJournalWriter& journal,
                                                          CPendingMoves* pending)
     : m_inner(inner), m_journal(journal), m_pending(pending) {}
 

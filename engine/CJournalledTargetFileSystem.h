@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 class CPendingMoves;
-class CRunJournal;
+class CJournalWriter;
 
 // Puts every folder the run opens or makes and every move it tries into the
 // run's journal, around the same calls to the disk: an intent before, the
@@ -22,7 +22,7 @@ class CRunJournal;
 // (platform::RemoveDuplicate), never by its path after a look by path.
 class CJournalledTargetFileSystem : public CTargetFileSystem {
 public:
-    CJournalledTargetFileSystem(CTargetFileSystem& inner, CRunJournal& journal,
+    CJournalledTargetFileSystem(CTargetFileSystem& inner, CJournalWriter& journal,
                                 CPendingMoves* pending);
 
     std::error_code OpenTarget(const std::filesystem::path& target, Folder& folder) override;
@@ -58,7 +58,7 @@ private:
     const platform::NativeText& PathOf(Folder folder) const;
 
     CTargetFileSystem& m_inner;
-    CRunJournal& m_journal;
+    CJournalWriter& m_journal;
     CPendingMoves* m_pending;
     // The path of every folder handed out, by its number.
     std::unordered_map<Folder, platform::NativeText> m_paths;

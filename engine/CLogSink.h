@@ -1,5 +1,7 @@
 #pragma once
 
+#include "journal/CLineSink.h"
+
 #include <string>
 
 struct MoveOutcome;
@@ -7,10 +9,8 @@ struct TrackEntry;
 
 // Where the engine's per-file log lines go. The GUI forwards them to its run
 // page without blocking the worker; the console front end prints them.
-class CLogSink {
+class CLogSink : public CLineSink {
 public:
-    virtual ~CLogSink() = default;
-    virtual void PostLogLine(const std::wstring& line) = 0;
     // Told, after its log line, of each file that stayed at its source
     // because neither its planned place nor the fallback took it; the
     // outcome says why.

@@ -24,7 +24,7 @@ class CCompanionPlan;
 class CLogSink;
 class CMoveDecision;
 class CPendingMoves;
-class CRunJournal;
+class CJournalWriter;
 class CTargetFileSystem;
 
 // The sorting engine: collects music files into the path list file, plans a
@@ -92,16 +92,16 @@ public:
     // The journal of the run in progress, which the plain MoveTracks and the
     // clean-up write to; none (the default) keeps no journal. pending names
     // the earlier runs' unconfirmed moves, for finishing one that was cut off.
-    void SetJournal(CRunJournal* journal, CPendingMoves* pending = nullptr) {
+    void SetJournal(CJournalWriter* journal, CPendingMoves* pending = nullptr) {
         m_journal = journal;
         m_pendingMoves = pending;
     }
-    CRunJournal* GetJournal() const { return m_journal; }
+    CJournalWriter* GetJournal() const { return m_journal; }
 
     // Clean-up of emptied source folders; each removal is journalled when a
     // journal is given.
     static bool RemoveSourceFolder(const std::filesystem::path& folder,
-                                   CRunJournal* journal = nullptr);
+                                   CJournalWriter* journal = nullptr);
     static bool HasFile(const std::filesystem::path& folder);
     static bool HasSubfolder(const std::filesystem::path& folder);
 
@@ -163,7 +163,7 @@ private:
     // the file is read back, and when collecting ends.
     std::u16string m_pending;
     std::atomic<bool> m_stopRequested{false};
-    CRunJournal* m_journal = nullptr;
+    CJournalWriter* m_journal = nullptr;
     CPendingMoves* m_pendingMoves = nullptr;
     std::optional<ReadAheadSettings> m_readAhead;
     bool m_companions = false;

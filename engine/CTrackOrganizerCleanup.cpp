@@ -1,5 +1,5 @@
-#include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
+#include "journal/CJournalWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderSearch.h"
 
@@ -18,7 +18,7 @@ bool IsRealFolder(const platform::FolderEntry& entry) {
 
 // Removes one empty folder, announced in the journal before and confirmed
 // or refused after, so that an undo can make it again.
-bool RemoveFolder(const std::filesystem::path& folder, CRunJournal* journal) {
+bool RemoveFolder(const std::filesystem::path& folder, CJournalWriter* journal) {
     if (journal == nullptr) {
         return platform::RemoveEmptyFolder(folder);
     }
@@ -68,7 +68,7 @@ bool CTrackOrganizer::HasSubfolder(const std::filesystem::path& folder) {
 }
 
 bool CTrackOrganizer::RemoveSourceFolder(const std::filesystem::path& folder,
-                                         CRunJournal* journal) {
+                                         CJournalWriter* journal) {
     if (HasFile(folder)) {
         // The folder stays, but every sub-folder still gets its own chance.
         std::error_code ec;

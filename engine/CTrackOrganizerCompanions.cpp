@@ -1,7 +1,7 @@
 #include "engine/CCompanionMover.h"
 #include "engine/CCompanionPlan.h"
-#include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
+#include "journal/CJournalWriter.h"
 
 void CTrackOrganizer::NoteCompanionFolder(const std::filesystem::path& folder,
                                           const std::vector<platform::FolderEntry>& entries) {
@@ -13,7 +13,7 @@ void CTrackOrganizer::NoteCompanionFolder(const std::filesystem::path& folder,
 void CTrackOrganizer::MoveCompanions(CTargetFileSystem& fileSystem, CMoveDecision& decision,
                                      CCompanionPlan& plan, const CompanionReport& report,
                                      bool dryRun) {
-    CRunJournal* journal = dryRun ? nullptr : m_journal;
+    CJournalWriter* journal = dryRun ? nullptr : m_journal;
     CCompanionMover mover(fileSystem, decision, journal, dryRun, report);
     // As for the songs: a journal that cannot take a record ends the run
     // after the companion at hand.

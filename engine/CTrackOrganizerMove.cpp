@@ -2,8 +2,8 @@
 #include "engine/CJournalledTargetFileSystem.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
-#include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
+#include "journal/CJournalWriter.h"
 #include "platform/FileSystem.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "engine/CompanionOutcome.h"
 
-#include "engine/QuotedPath.h"
+#include "platform/QuotedPath.h"
 
 std::wstring FormatCompanionLine(const CompanionOutcome& outcome) {
     const std::wstring source = QuotedPath(outcome.source);

@@ -3,8 +3,8 @@
 #include "engine/CSimulatedTargetFileSystem.h"
 #include "engine/CTrackOrganizer.h"
 #include "engine/CompanionOutcome.h"
-#include "engine/QuotedPath.h"
 #include "engine/SortThreadProc.h"
+#include "platform/QuotedPath.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "engine/SortThreadProc.h"
 
-#include "engine/CPendingMoves.h"
-#include "engine/CRunJournal.h"
 #include "engine/CTrackOrganizer.h"
-#include "engine/JournalFolder.h"
-#include "engine/QuotedPath.h"
+#include "journal/CJournalWriter.h"
+#include "journal/CPendingMoves.h"
+#include "journal/JournalFolder.h"
 #include "platform/PathText.h"
+#include "platform/QuotedPath.h"
 
 #include <algorithm>
 #include <optional>
@@ -27,7 +27,7 @@ constexpr const char* kVersion = TUNEBRISK_VERSION;
 // leave the run beyond undoing. The line that says so goes through the sink,
 // so that a host waiting for the run to end is not also asked to show a line.
 std::optional<SortOutcome> CheckEnd(CTrackOrganizer& organizer) {
-    if (const CRunJournal* journal = organizer.GetJournal(); journal && journal->Failed()) {
+    if (const CJournalWriter* journal = organizer.GetJournal(); journal && journal->Failed()) {
         organizer.PostLog(kJournalWriteFailedLine);
         return SortOutcome::JournalFailed;
     }
@@ -122,8 +122,8 @@ private:
         return places;
     }
 
-    RunJournalHeader Header(const std::vector<SortSource>& sources) const {
-        RunJournalHeader header;
+    JournalHeader Header(const std::vector<SortSource>& sources) const {
+        JournalHeader header;
         header.version =
             std::wstring(kVersion, kVersion + std::char_traits<char>::length(kVersion));
         header.target = m_organizer.GetTargetBase().native();
@@ -137,7 +137,7 @@ private:
     }
 
     CTrackOrganizer& m_organizer;
-    CRunJournal m_journal;
+    CJournalWriter m_journal;
     std::optional<CPendingMoves> m_pending;
     bool m_kept = false;
 };

@@ -12,7 +12,7 @@ class CTrackOrganizer;
 // removed, and logs a line before and after every phase. The organizer must
 // have been prepared with OpenPathList and the run's settings.
 //
-// Before anything is moved, the run starts its journal (see CRunJournal) in
+// Before anything is moved, the run starts its journal (see CJournalWriter) in
 // the user's journal folder, unless the user opted out; a journal that
 // cannot be made, or whose folder lies inside the target or a source, ends
 // the run there with a line that says so. The journal is on disk before the

@@ -2,7 +2,7 @@
 
 #include "engine/DryRun.h"
 #include "engine/SortThreadProc.h"
-#include "engine/UndoJournal.h"
+#include "journal/UndoJournal.h"
 #include "pages/CLogModel.h"
 #include "pages/CRunSettings.h"
 #include "pages/CSourceList.h"

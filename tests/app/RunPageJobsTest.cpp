@@ -1,5 +1,5 @@
 #include "app/QtTranslation.h"
-#include "engine/JournalFolder.h"
+#include "journal/JournalFolder.h"
 #include "res/ResourceIds.h"
 #include "tests/app/GuiSortRun.h"
 #include "tests/cli/CliChild.h"

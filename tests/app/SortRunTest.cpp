@@ -1,7 +1,7 @@
 #include "engine/CLogSink.h"
-#include "engine/CUndoRun.h"
-#include "engine/JournalFolder.h"
-#include "engine/RunJournal.h"
+#include "journal/CUndoRun.h"
+#include "journal/JournalContents.h"
+#include "journal/JournalFolder.h"
 #include "pages/CLogModel.h"
 #include "platform/PathText.h"
 #include "res/ResourceIds.h"
@@ -119,7 +119,7 @@ TEST_F(GuiSortRun, KeepsAJournalThatTakesTheRunBack) {
     const auto journals = ListJournals(m_state.JournalFolder());
     ASSERT_EQ(journals.size(), 1u);
     std::error_code ec;
-    std::optional<RunJournal> run = ReadRunJournal(journals.front(), ec);
+    std::optional<JournalContents> run = ReadJournal(journals.front(), ec);
     ASSERT_TRUE(run) << ec.message();
     EXPECT_TRUE(run->ended);
     EXPECT_EQ(run->MovedCount(), 1);

@@ -1,4 +1,4 @@
-#include "engine/JournalFolder.h"
+#include "journal/JournalFolder.h"
 #include "platform/FileLock.h"
 #include "tests/cli/CliChild.h"
 #include "tests/support/Mp3Fixture.h"

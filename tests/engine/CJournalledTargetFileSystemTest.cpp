@@ -1,9 +1,9 @@
 #include "engine/CJournalledTargetFileSystem.h"
 
 #include "engine/CRealTargetFileSystem.h"
-#include "engine/CRunJournal.h"
-#include "engine/FileContent.h"
-#include "engine/RunJournal.h"
+#include "journal/CJournalWriter.h"
+#include "journal/JournalContents.h"
+#include "platform/FileContent.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ TEST_P(JournalledMoveFingerprint, ComesFromTheTagReadingOnlyForTheSameSong) {
     SeenContent seen{*stamp, 42};
     seen.stamp.modified += c.modifiedShift;
 
-    CRunJournal journal;
-    RunJournalHeader header;
+    CJournalWriter journal;
+    JournalHeader header;
     header.target = (dir.Path() / "out").native();
     ASSERT_FALSE(journal.Create(dir.Path() / "journals", header));
     CRealTargetFileSystem disk;
@@ -64,7 +64,7 @@ TEST_P(JournalledMoveFingerprint, ComesFromTheTagReadingOnlyForTheSameSong) {
     ASSERT_FALSE(journal.Finish());
 
     std::error_code readError;
-    const auto run = ReadRunJournal(journal.File(), readError);
+    const auto run = ReadJournal(journal.File(), readError);
     ASSERT_TRUE(run) << readError.message();
     ASSERT_FALSE(run->entries.empty());
     const JournalEntry& move = run->entries.back();

@@ -1,6 +1,6 @@
 #include "engine/CTagReadAhead.h"
 
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
 #include "tests/engine/SortRunFixture.h"
 
 #include <algorithm>
@@ -235,7 +235,7 @@ protected:
             if (item.path().extension() != ".journal") {
                 continue;
             }
-            const std::optional<RunJournal> journal = ReadRunJournal(item.path(), ec);
+            const std::optional<JournalContents> journal = ReadJournal(item.path(), ec);
             if (!journal) {
                 records.push_back("unreadable journal " + Utf8(item.path().filename()));
                 continue;

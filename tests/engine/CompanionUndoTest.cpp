@@ -112,7 +112,7 @@ TEST_P(KilledAmongCompanions, UndoBringsEverythingBack) {
     m_page.sources = {{m_dir / "in", true}};
     const undo::Tree before = undo::Snapshot({m_dir / "in", m_target});
     RunCompanions(L"Artist|Album", false);
-    const RunJournal run = LastRun();
+    const JournalContents run = LastRun();
     const auto rewrite = std::find_if(run.entries.begin(), run.entries.end(), [](const auto& e) {
         return e.action == JournalAction::Rewrite;
     });
@@ -156,7 +156,7 @@ TEST(CompanionJournal, RecordsReadBack) {
                               "D\t2\t1:2:3:5\n"
                               "I\t3\trewrite\t/out/x.cue\t1:2:3:6\t9:abc\tFILE \"a.mp3\"\\r\\n\\0\n"
                               "D\t3\t1:9:3:6\n";
-    const std::optional<RunJournal> run = ParseRunJournal(bytes);
+    const std::optional<JournalContents> run = ParseJournal(bytes);
     ASSERT_TRUE(run);
     ASSERT_EQ(run->entries.size(), 3u);
     EXPECT_FALSE(run->entries[0].companion);

@@ -1,5 +1,5 @@
-#include "engine/FileContent.h"
 #include "engine/TrackTags.h"
+#include "platform/FileContent.h"
 #include "platform/FileStamp.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/CLogSink.h"
-#include "engine/CUndoRun.h"
-#include "engine/JournalFolder.h"
-#include "engine/RunJournal.h"
+#include "journal/CUndoRun.h"
+#include "journal/JournalContents.h"
+#include "journal/JournalFolder.h"
 #include "tests/engine/SortRunFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -61,13 +61,13 @@ protected:
     // The journals of the runs so far, the newest first.
     std::vector<fs::path> Journals() const { return ListJournals(m_state.JournalFolder()); }
 
-    RunJournal LastRun() const {
+    JournalContents LastRun() const {
         const auto journals = Journals();
         std::error_code ec;
         EXPECT_FALSE(journals.empty());
-        auto run = journals.empty() ? std::nullopt : ReadRunJournal(journals.front(), ec);
+        auto run = journals.empty() ? std::nullopt : ReadJournal(journals.front(), ec);
         EXPECT_TRUE(run) << ec.message();
-        return run.value_or(RunJournal{});
+        return run.value_or(JournalContents{});
     }
 
     UndoOutcome Undo(bool dryRun = false) {

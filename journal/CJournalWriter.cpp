@@ -1,6 +1,6 @@
-#include "engine/CRunJournal.h"
+#include "journal/CJournalWriter.h"
 
-#include "engine/JournalText.h"
+#include "journal/JournalText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -54,7 +54,7 @@ void AppendHeaderText(std::string& out, const char* name, std::wstring_view text
     out.push_back('\n');
 }
 
-std::string HeaderBytes(const RunJournalHeader& header, const std::wstring& time) {
+std::string HeaderBytes(const JournalHeader& header, const std::wstring& time) {
     std::string out = kJournalMagic;
     AppendHeaderText(out, "time", time);
     AppendHeaderText(out, "version", header.version);
@@ -93,7 +93,7 @@ std::wstring JournalTimeText() {
     return IsoTime(Now());
 }
 
-std::error_code CRunJournal::Create(const fs::path& folder, const RunJournalHeader& header) {
+std::error_code CJournalWriter::Create(const fs::path& folder, const JournalHeader& header) {
     const TimeParts now = Now();
     const std::string stem = NameStem(now);
     std::error_code ec;
@@ -117,13 +117,13 @@ std::error_code CRunJournal::Create(const fs::path& folder, const RunJournalHead
     return {};
 }
 
-std::error_code CRunJournal::Continue(RunJournal& run) {
+std::error_code CJournalWriter::Continue(JournalContents& run) {
     m_path = run.file;
     if (auto ec = m_file.Open(run.file)) {
         return ec;
     }
     std::error_code ec;
-    std::optional<RunJournal> now = ReadRunJournal(run.file, ec);
+    std::optional<JournalContents> now = ReadJournal(run.file, ec);
     if (!now || (ec = m_file.StartAt(now->usedLength))) {
         m_file.Close();
         return ec ? ec : std::make_error_code(std::errc::invalid_argument);
@@ -137,7 +137,7 @@ std::error_code CRunJournal::Continue(RunJournal& run) {
     return {};
 }
 
-bool CRunJournal::Write() {
+bool CJournalWriter::Write() {
     if (m_failed || !m_file.Append(m_line)) {
         m_failed = true;
         return false;
@@ -146,13 +146,13 @@ bool CRunJournal::Write() {
     return true;
 }
 
-void CRunJournal::Begin(std::string_view kind, Id id) {
+void CJournalWriter::Begin(std::string_view kind, Id id) {
     m_line.clear();
     AddRecord(kind, id);
     m_line.pop_back();
 }
 
-void CRunJournal::AddRecord(std::string_view kind, Id id) {
+void CJournalWriter::AddRecord(std::string_view kind, Id id) {
     m_line += kind;
     m_line.push_back('\t');
     char digits[24];
@@ -161,8 +161,8 @@ void CRunJournal::AddRecord(std::string_view kind, Id id) {
     m_line.push_back('\n');
 }
 
-std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
-                                                   platform::NativeView path) {
+std::optional<CJournalWriter::Id> CJournalWriter::Intent(std::string_view kind,
+                                                         platform::NativeView path) {
     const Id id = m_next++;
     Begin("I", id);
     m_line.push_back('\t');
@@ -174,7 +174,8 @@ std::optional<CRunJournal::Id> CRunJournal::Intent(std::string_view kind,
 }
 
 // The two records go in one append: neither is on disk without the other.
-std::optional<CRunJournal::Id> CRunJournal::FolderIntent(platform::NativeView folder, bool absent) {
+std::optional<CJournalWriter::Id> CJournalWriter::FolderIntent(platform::NativeView folder,
+                                                               bool absent) {
     const Id id = m_next++;
     Begin("I", id);
     m_line += "\tmkdir\t";
@@ -186,13 +187,13 @@ std::optional<CRunJournal::Id> CRunJournal::FolderIntent(platform::NativeView fo
     return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
-std::optional<CRunJournal::Id> CRunJournal::RemoveIntent(platform::NativeView folder) {
+std::optional<CJournalWriter::Id> CJournalWriter::RemoveIntent(platform::NativeView folder) {
     return Intent("rmdir", folder);
 }
 
-std::optional<CRunJournal::Id> CRunJournal::MoveIntent(platform::NativeView source,
-                                                       platform::NativeView destination,
-                                                       bool companion) {
+std::optional<CJournalWriter::Id> CJournalWriter::MoveIntent(platform::NativeView source,
+                                                             platform::NativeView destination,
+                                                             bool companion) {
     const Id id = m_next++;
     Begin("I", id);
     m_line += companion ? "\tcompanion-move\t" : "\tmove\t";
@@ -203,10 +204,10 @@ std::optional<CRunJournal::Id> CRunJournal::MoveIntent(platform::NativeView sour
     return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
-std::optional<CRunJournal::Id>
-CRunJournal::RewriteIntent(platform::NativeView path,
-                           const std::optional<platform::FileStamp>& before,
-                           std::string_view oldBytes, std::string_view newDigest) {
+std::optional<CJournalWriter::Id>
+CJournalWriter::RewriteIntent(platform::NativeView path,
+                              const std::optional<platform::FileStamp>& before,
+                              std::string_view oldBytes, std::string_view newDigest) {
     const Id id = m_next++;
     Begin("I", id);
     m_line += "\trewrite\t";
@@ -221,14 +222,14 @@ CRunJournal::RewriteIntent(platform::NativeView path,
     return Write() ? std::optional<Id>(id) : std::nullopt;
 }
 
-void CRunJournal::FolderDone(Id id, bool made) {
+void CJournalWriter::FolderDone(Id id, bool made) {
     Begin("D", id);
     m_line += made ? "\tmade\n" : "\texisted\n";
     Write();
 }
 
-void CRunJournal::MoveDone(Id id, const std::optional<platform::FileStamp>& stamp,
-                           std::optional<std::uint64_t> fingerprint) {
+void CJournalWriter::MoveDone(Id id, const std::optional<platform::FileStamp>& stamp,
+                              std::optional<std::uint64_t> fingerprint) {
     Begin("D", id);
     m_line.push_back('\t');
     journal::AppendStamp(m_line, stamp);
@@ -241,30 +242,30 @@ void CRunJournal::MoveDone(Id id, const std::optional<platform::FileStamp>& stam
     Write();
 }
 
-void CRunJournal::Done(Id id) {
+void CJournalWriter::Done(Id id) {
     Begin("D", id);
     m_line.push_back('\n');
     Write();
 }
 
-void CRunJournal::Refused(Id id) {
+void CJournalWriter::Refused(Id id) {
     Begin("F", id);
     m_line.push_back('\n');
     Write();
 }
 
-void CRunJournal::End() {
+void CJournalWriter::End() {
     m_line = "end\n";
     Write();
 }
 
-bool CRunJournal::UndoIntent(Id id) {
+bool CJournalWriter::UndoIntent(Id id) {
     Begin("UI", id);
     m_line.push_back('\n');
     return Write();
 }
 
-void CRunJournal::UndoDone(Id id, UndoResult result) {
+void CJournalWriter::UndoDone(Id id, UndoResult result) {
     Begin("UD", id);
     m_line.push_back('\t');
     m_line += UndoResultName(result);
@@ -272,12 +273,12 @@ void CRunJournal::UndoDone(Id id, UndoResult result) {
     Write();
 }
 
-void CRunJournal::UndoEnd() {
+void CJournalWriter::UndoEnd() {
     m_line = "undo-end\n";
     Write();
 }
 
-std::error_code CRunJournal::Finish() {
+std::error_code CJournalWriter::Finish() {
     // Written by every writer that was not killed: a journal whose last
     // record this is holds no move whose fate it does not tell.
     if (m_file.IsOpen()) {

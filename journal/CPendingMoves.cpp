@@ -1,7 +1,7 @@
-#include "engine/CPendingMoves.h"
+#include "journal/CPendingMoves.h"
 
-#include "engine/JournalFolder.h"
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
+#include "journal/JournalFolder.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,7 +14,7 @@ bool IsOpenMove(const JournalEntry& entry) {
            entry.undo == UndoResult::None && !entry.undoIntended;
 }
 
-bool HasOpenMove(const RunJournal& run) {
+bool HasOpenMove(const JournalContents& run) {
     return std::any_of(run.entries.begin(), run.entries.end(), IsOpenMove);
 }
 
@@ -40,7 +40,7 @@ void CPendingMoves::Load() {
 // what it says then is final.
 bool CPendingMoves::Take(const std::filesystem::path& file) {
     std::error_code ec;
-    const std::optional<RunJournal> first = ReadRunJournal(file, ec);
+    const std::optional<JournalContents> first = ReadJournal(file, ec);
     if (!first || !HasOpenMove(*first)) {
         return false;
     }
@@ -48,7 +48,7 @@ bool CPendingMoves::Take(const std::filesystem::path& file) {
     if (lock.Acquire(file)) {
         return false;
     }
-    const std::optional<RunJournal> run = ReadRunJournal(file, ec);
+    const std::optional<JournalContents> run = ReadJournal(file, ec);
     if (!run || !HasOpenMove(*run)) {
         return false;
     }

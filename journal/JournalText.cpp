@@ -1,4 +1,4 @@
-#include "engine/JournalText.h"
+#include "journal/JournalText.h"
 
 #include "platform/TextCodec.h"
 

@@ -1,6 +1,6 @@
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
 
-#include "engine/JournalText.h"
+#include "journal/JournalText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -35,7 +35,7 @@ UndoResult UndoResultOf(std::string_view text) {
 
 class Parser {
 public:
-    explicit Parser(RunJournal& run) : m_run(run) {}
+    explicit Parser(JournalContents& run) : m_run(run) {}
 
     // False for a record this reader cannot make sense of; the journal is
     // read no further then, as for a torn tail.
@@ -164,31 +164,31 @@ private:
         return true;
     }
 
-    RunJournal& m_run;
+    JournalContents& m_run;
     std::unordered_map<std::uint64_t, std::size_t> m_index;
 };
 
 } // namespace
 
-int RunJournal::MovedCount() const {
+int JournalContents::MovedCount() const {
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
         return e.action == JournalAction::Move && !e.companion && e.state == ActionState::Done;
     }));
 }
 
-bool RunJournal::IsUndone() const {
+bool JournalContents::IsUndone() const {
     return undoEnded && std::none_of(entries.begin(), entries.end(), [](const JournalEntry& e) {
                return e.undo == UndoResult::Stayed;
            });
 }
 
-std::optional<RunJournal> ParseRunJournal(std::string_view bytes) {
+std::optional<JournalContents> ParseJournal(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
     const std::string_view magic(kJournalMagic);
     if (!bytes.starts_with(magic)) {
         return std::nullopt;
     }
-    RunJournal run;
+    JournalContents run;
     Parser parser(run);
     std::size_t start = magic.size();
     run.usedLength = start;
@@ -207,7 +207,7 @@ std::optional<RunJournal> ParseRunJournal(std::string_view bytes) {
     return run;
 }
 
-std::optional<RunJournal> ReadRunJournal(const std::filesystem::path& file, std::error_code& ec) {
+std::optional<JournalContents> ReadJournal(const std::filesystem::path& file, std::error_code& ec) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -221,7 +221,7 @@ std::optional<RunJournal> ReadRunJournal(const std::filesystem::path& file, std:
             break;
         }
     }
-    std::optional<RunJournal> run = ParseRunJournal(bytes);
+    std::optional<JournalContents> run = ParseJournal(bytes);
     if (!run) {
         ec = std::make_error_code(std::errc::invalid_argument);
         return std::nullopt;

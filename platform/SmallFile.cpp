@@ -1,4 +1,4 @@
-#include "engine/SmallFile.h"
+#include "platform/SmallFile.h"
 
 #include "platform/CReadOnlyFile.h"
 

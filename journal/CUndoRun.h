@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
 #include "platform/CFolder.h"
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-class CLogSink;
+class CLineSink;
 
 // How an undo ended.
 enum class UndoOutcome {
@@ -38,7 +38,7 @@ enum class UndoOutcome {
 // another undo is working through.
 class CUndoRun {
 public:
-    CUndoRun(RunJournal run, CLogSink& log);
+    CUndoRun(JournalContents run, CLineSink& log);
 
     // With dryRun nothing is changed and nothing is written; the lines say
     // what would be done.
@@ -69,8 +69,8 @@ private:
     // Moves a file back to its source path, never replacing anything.
     std::error_code MoveBack(const JournalEntry& entry);
 
-    RunJournal m_run;
-    CLogSink& m_log;
+    JournalContents m_run;
+    CLineSink& m_log;
     bool m_dryRun = false;
     std::set<platform::NativeText> m_dryMade;
     // The folder the last file went back into, held open: files of one

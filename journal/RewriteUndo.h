@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "engine/CJournalSync.h"
+#include "journal/CJournalSync.h"
 
 void CJournalSync::Start() {
     Stop();

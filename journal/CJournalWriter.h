@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/CJournalSync.h"
-#include "engine/RunJournal.h"
+#include "journal/CJournalSync.h"
+#include "journal/JournalContents.h"
 #include "platform/CMappedAppendFile.h"
 #include "platform/FileStamp.h"
 #include "platform/PathText.h"
@@ -25,19 +25,19 @@
 //
 // An intent that cannot be written gives nothing, and its action must not
 // be taken; from then on the journal counts as failed.
-class CRunJournal {
+class CJournalWriter {
 public:
     using Id = std::uint64_t;
 
     // Makes a new journal in the folder, named by the start time (and a
     // number when that name is taken), and writes the header.
-    std::error_code Create(const std::filesystem::path& folder, const RunJournalHeader& header);
+    std::error_code Create(const std::filesystem::path& folder, const JournalHeader& header);
     // Opens a journal that was read back, to append after its last whole
     // record. The journal is locked first and then read again into run, so
     // that what run says is what the journal holds while this writer has
     // it. std::errc::device_or_resource_busy when its run (or another undo)
     // still holds it.
-    std::error_code Continue(RunJournal& run);
+    std::error_code Continue(JournalContents& run);
 
     const std::filesystem::path& File() const { return m_path; }
     bool Failed() const { return m_failed; }

@@ -49,7 +49,7 @@ struct JournalSource {
 };
 
 // What a run's journal says of the run before its first action.
-struct RunJournalHeader {
+struct JournalHeader {
     std::wstring version;
     platform::NativeText target;
     std::wstring folderRule;
@@ -58,7 +58,7 @@ struct RunJournalHeader {
     std::vector<JournalSource> sources;
 };
 
-struct RunJournal : RunJournalHeader {
+struct JournalContents : JournalHeader {
     std::filesystem::path file;
     std::wstring time; // UTC, "2026-01-31T12:00:00Z"
     std::vector<JournalEntry> entries;
@@ -85,6 +85,6 @@ bool IsJournalClosed(const std::filesystem::path& file);
 // Reads a journal up to its first zero byte or unfinished line: the tail of
 // a run killed while a record was written. A file that is not a journal
 // gives std::errc::invalid_argument.
-std::optional<RunJournal> ReadRunJournal(const std::filesystem::path& file, std::error_code& ec);
+std::optional<JournalContents> ReadJournal(const std::filesystem::path& file, std::error_code& ec);
 // The same over bytes already read.
-std::optional<RunJournal> ParseRunJournal(std::string_view bytes);
+std::optional<JournalContents> ParseJournal(std::string_view bytes);

@@ -1,8 +1,8 @@
-#include "engine/RewriteUndo.h"
+#include "journal/RewriteUndo.h"
 
-#include "engine/SmallFile.h"
 #include "platform/FileOverwrite.h"
 #include "platform/FileStamp.h"
+#include "platform/SmallFile.h"
 
 namespace fs = std::filesystem;
 

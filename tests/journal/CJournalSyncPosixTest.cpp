@@ -1,4 +1,4 @@
-#include "engine/CRunJournal.h"
+#include "journal/CJournalWriter.h"
 #include "tests/support/SyncHookPosix.h"
 #include "tests/support/TempDir.h"
 
@@ -28,7 +28,7 @@ bool SyncedBeyond(int count, std::chrono::seconds deadline) {
 // once a second while any came in, but never once per record.
 TEST(CJournalSync, PutsRecordsOnDiskByTheThousandAndEverySecond) {
     TempDir dir;
-    CRunJournal journal;
+    CJournalWriter journal;
     ASSERT_FALSE(journal.Create(dir.Path(), {}));
     const int atStart = DataSyncCount();
     const auto start = Clock::now();
@@ -53,7 +53,7 @@ TEST(CJournalSync, PutsRecordsOnDiskByTheThousandAndEverySecond) {
 // Nothing written, nothing synced: an idle journal costs no disk writes.
 TEST(CJournalSync, AnIdleJournalIsNotSynced) {
     TempDir dir;
-    CRunJournal journal;
+    CJournalWriter journal;
     ASSERT_FALSE(journal.Create(dir.Path(), {}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const int settled = DataSyncCount();

@@ -1,4 +1,4 @@
-#include "engine/JournalFolder.h"
+#include "journal/JournalFolder.h"
 
 #include "platform/StateFolder.h"
 

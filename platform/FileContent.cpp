@@ -1,4 +1,4 @@
-#include "engine/FileContent.h"
+#include "platform/FileContent.h"
 
 #include "platform/CReadOnlyFile.h"
 #include "platform/ContentFingerprint.h"

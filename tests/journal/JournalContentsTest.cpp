@@ -1,7 +1,7 @@
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
 
-#include "engine/CRunJournal.h"
-#include "engine/JournalText.h"
+#include "journal/CJournalWriter.h"
+#include "journal/JournalText.h"
 #include "tests/engine/UndoFixture.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -73,13 +73,13 @@ TEST(JournalField, BrokenEscapesAreRefused) {
 
 // What a run killed while writing leaves: whole records, then a torn one,
 // then the zero bytes of the mapped file's unused tail.
-TEST(ParseRunJournal, StopsAtATornRecordOrTheFirstZeroByte) {
+TEST(ParseJournal, StopsAtATornRecordOrTheFirstZeroByte) {
     const std::string whole = std::string(kJournalMagic) +
                               "time\t2026-01-31T12:00:00Z\ntarget\t/t\nI\t1\tmkdir\t/t\n"
                               "D\t1\tmade\nI\t2\tmove\t/s/a.mp3\t/t/a.mp3\n";
     for (const std::string& tail :
          {std::string("D\t2\t5:6"), std::string("D\t2") + '\0' + "\n", std::string(100, '\0')}) {
-        const auto run = ParseRunJournal(whole + tail);
+        const auto run = ParseJournal(whole + tail);
         ASSERT_TRUE(run);
         EXPECT_EQ(run->usedLength, whole.size());
         ASSERT_EQ(run->entries.size(), 2u);
@@ -87,33 +87,33 @@ TEST(ParseRunJournal, StopsAtATornRecordOrTheFirstZeroByte) {
         EXPECT_EQ(run->entries[1].state, ActionState::Intended);
         EXPECT_EQ(run->entries[1].destination, Native("/t/a.mp3"));
     }
-    EXPECT_FALSE(ParseRunJournal("not a journal\n"));
+    EXPECT_FALSE(ParseJournal("not a journal\n"));
     // A move done in a journal of an older version names no fingerprint.
-    const auto older = ParseRunJournal(whole + "D\t2\t1:2:3:4\n");
+    const auto older = ParseJournal(whole + "D\t2\t1:2:3:4\n");
     ASSERT_TRUE(older);
     EXPECT_TRUE(older->entries[1].placed);
     EXPECT_FALSE(older->entries[1].fingerprint);
     // Nor does one whose fingerprint is of an earlier kind, over other bytes.
-    const auto earlier = ParseRunJournal(whole + "D\t2\t1:2:3:4\t18446744073709551557\n");
+    const auto earlier = ParseJournal(whole + "D\t2\t1:2:3:4\t18446744073709551557\n");
     ASSERT_TRUE(earlier);
     EXPECT_TRUE(earlier->entries[1].placed);
     EXPECT_FALSE(earlier->entries[1].fingerprint);
     // A follow-up for an action never announced ends the reading there.
-    const auto run = ParseRunJournal(whole + "D\t9\n" + "D\t2\t1:2:3:4\n");
+    const auto run = ParseJournal(whole + "D\t9\n" + "D\t2\t1:2:3:4\n");
     ASSERT_TRUE(run);
     EXPECT_EQ(run->entries[1].state, ActionState::Intended);
 }
 
-TEST(CRunJournal, RecordsReadBackAsWritten) {
+TEST(CJournalWriter, RecordsReadBackAsWritten) {
     TempDir dir;
-    RunJournalHeader header;
+    JournalHeader header;
     header.version = L"9.9";
     header.target = Native("/音乐/target");
     header.folderRule = L"Artist|Album";
     header.renameRule = L"%Artist\t- %Title";
     header.id3v2First = false;
     header.sources = {{Native("/in"), true}, {Native("/one.mp3"), false}};
-    CRunJournal journal;
+    CJournalWriter journal;
     ASSERT_FALSE(journal.Create(dir.Path(), header));
     const auto folder = journal.FolderIntent(Native("/音乐/target"));
     journal.FolderDone(*folder, true);
@@ -128,7 +128,7 @@ TEST(CRunJournal, RecordsReadBackAsWritten) {
     ASSERT_FALSE(journal.Finish());
 
     std::error_code ec;
-    const auto run = ReadRunJournal(journal.File(), ec);
+    const auto run = ReadJournal(journal.File(), ec);
     ASSERT_TRUE(run) << ec.message();
     EXPECT_EQ(run->version, L"9.9");
     EXPECT_EQ(run->target, header.target);
@@ -153,16 +153,16 @@ TEST(CRunJournal, RecordsReadBackAsWritten) {
 // That a folder was not there before the run made it is a record of its
 // own, which a journal of an earlier version does not have: such a journal
 // reads as before, and a reader of that version passes the record over.
-TEST(CRunJournal, FolderAbsentBeforeIsReadBackAndOlderJournalsStillRead) {
+TEST(CJournalWriter, FolderAbsentBeforeIsReadBackAndOlderJournalsStillRead) {
     TempDir dir;
-    CRunJournal journal;
+    CJournalWriter journal;
     ASSERT_FALSE(journal.Create(dir.Path(), {}));
     const auto absent = journal.FolderIntent(Native("/t"), true);
     const auto there = journal.FolderIntent(Native("/t/a"), false);
     ASSERT_TRUE(absent && there);
     ASSERT_FALSE(journal.Finish());
     std::error_code ec;
-    const auto run = ReadRunJournal(journal.File(), ec);
+    const auto run = ReadJournal(journal.File(), ec);
     ASSERT_TRUE(run) << ec.message();
     ASSERT_EQ(run->entries.size(), 2u);
     EXPECT_TRUE(run->entries[0].absentBefore);
@@ -170,7 +170,7 @@ TEST(CRunJournal, FolderAbsentBeforeIsReadBackAndOlderJournalsStillRead) {
     EXPECT_FALSE(run->entries[1].absentBefore);
 
     const auto older =
-        ParseRunJournal(std::string(kJournalMagic) + "I\t1\tmkdir\t/t\nD\t1\tmade\nend\n");
+        ParseJournal(std::string(kJournalMagic) + "I\t1\tmkdir\t/t\nD\t1\tmade\nend\n");
     ASSERT_TRUE(older);
     ASSERT_EQ(older->entries.size(), 1u);
     EXPECT_FALSE(older->entries[0].absentBefore);
@@ -178,10 +178,10 @@ TEST(CRunJournal, FolderAbsentBeforeIsReadBackAndOlderJournalsStillRead) {
     EXPECT_TRUE(older->ended);
 }
 
-TEST(CRunJournal, TwoRunsInOneSecondGetTwoNames) {
+TEST(CJournalWriter, TwoRunsInOneSecondGetTwoNames) {
     TempDir dir;
-    CRunJournal first;
-    CRunJournal second;
+    CJournalWriter first;
+    CJournalWriter second;
     ASSERT_FALSE(first.Create(dir.Path(), {}));
     ASSERT_FALSE(second.Create(dir.Path(), {}));
     EXPECT_NE(first.File(), second.File());
@@ -194,7 +194,7 @@ TEST_F(UndoTest, SortWritesItsJournalBeforeItEnds) {
     m_page.sources = {{in, true}};
     RunWith(L"Artist|Album", false);
     ASSERT_EQ(Journals().size(), 1u);
-    const RunJournal run = LastRun();
+    const JournalContents run = LastRun();
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.target, m_target.native());
     EXPECT_EQ(run.folderRule, L"Artist|Album");
@@ -213,7 +213,7 @@ TEST_F(UndoTest, JournalTellsWhichFoldersWereAbsentBefore) {
     fs::create_directories(m_target / "Band");
     m_page.sources = {{in, true}};
     RunWith(L"Artist|Album", false);
-    const RunJournal run = LastRun();
+    const JournalContents run = LastRun();
     const auto absent = [&run](const fs::path& folder) -> std::optional<bool> {
         for (const JournalEntry& entry : run.entries) {
             if (entry.action == JournalAction::MakeFolder && entry.path == folder.native()) {

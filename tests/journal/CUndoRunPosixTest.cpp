@@ -1,4 +1,4 @@
-#include "engine/CRunJournal.h"
+#include "journal/CJournalWriter.h"
 #include "tests/engine/UndoFixture.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,8 @@ TEST_F(UndoTest, NamesThatAreNotUtf8ComeBackExactly) {
 TEST_F(UndoTest, CopyOfARunKilledWhileCopyingGoesWithItsFolder) {
     const fs::path source = m_dir.WriteFile("in/a.mp3", "the song");
     {
-        CRunJournal killed;
-        RunJournalHeader header;
+        CJournalWriter killed;
+        JournalHeader header;
         header.target = m_target.native();
         fs::create_directories(m_state.JournalFolder());
         ASSERT_FALSE(killed.Create(m_state.JournalFolder(), header));

@@ -1,15 +1,15 @@
-#include "engine/CUndoRun.h"
+#include "journal/CUndoRun.h"
 
-#include "engine/CLogSink.h"
-#include "engine/CRunJournal.h"
-#include "engine/FileContent.h"
-#include "engine/QuotedPath.h"
-#include "engine/RewriteUndo.h"
+#include "journal/CJournalWriter.h"
+#include "journal/CLineSink.h"
+#include "journal/RewriteUndo.h"
 #include "platform/DuplicateFile.h"
+#include "platform/FileContent.h"
 #include "platform/FileLock.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "platform/QuotedPath.h"
 #include "platform/TextCodec.h"
 #include "platform/VolumeTraits.h"
 
@@ -42,7 +42,7 @@ bool SameFile(const std::optional<platform::FileStamp>& now, const platform::Fil
 // The journal is held from here on, so that what it says cannot change
 // under the undo; a dry run, which writes nothing, only looks whether another
 // holds it.
-std::error_code Hold(CRunJournal& journal, RunJournal& run, bool dryRun) {
+std::error_code Hold(CJournalWriter& journal, JournalContents& run, bool dryRun) {
     if (!dryRun) {
         return journal.Continue(run);
     }
@@ -98,7 +98,7 @@ struct CUndoRun::Step {
     const wchar_t* reason = nullptr;
 };
 
-CUndoRun::CUndoRun(RunJournal run, CLogSink& log) : m_run(std::move(run)), m_log(log) {}
+CUndoRun::CUndoRun(JournalContents run, CLineSink& log) : m_run(std::move(run)), m_log(log) {}
 
 bool CUndoRun::FolderThere(const fs::path& folder) const {
     return platform::PathExists(folder) || m_dryMade.contains(folder.native());
@@ -348,7 +348,7 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
 
 UndoOutcome CUndoRun::Run(bool dryRun) {
     m_dryRun = dryRun;
-    CRunJournal journal;
+    CJournalWriter journal;
     const std::error_code held = Hold(journal, m_run, dryRun);
     if (held == std::errc::device_or_resource_busy) {
         Say(kRunGoingOn);

@@ -1,5 +1,5 @@
-#include "engine/CRunJournal.h"
-#include "engine/JournalText.h"
+#include "journal/CJournalWriter.h"
+#include "journal/JournalText.h"
 #include "platform/FileLock.h"
 #include "tests/engine/UndoFixture.h"
 #include "tests/support/SecondVolume.h"
@@ -119,8 +119,8 @@ class FolderOfAKilledRun : public UndoTest,
 // did not make may be the user's and stays.
 TEST_P(FolderOfAKilledRun, GoesWhenItWasAbsentBeforeAndIsEmpty) {
     {
-        CRunJournal killed;
-        RunJournalHeader header;
+        CJournalWriter killed;
+        JournalHeader header;
         header.target = m_target.native();
         fs::create_directories(m_state.JournalFolder());
         ASSERT_FALSE(killed.Create(m_state.JournalFolder(), header));
@@ -226,7 +226,7 @@ TEST_P(ResumedUndo, FinishesWhatTheKilledUndoBegan) {
     m_page.sources = {{in, true}};
     const undo::Tree before = Snapshot({in, m_target});
     RunWith(L"Artist", true);
-    RunJournal run = LastRun();
+    JournalContents run = LastRun();
     const auto move = std::find_if(run.entries.rbegin(), run.entries.rend(), [](const auto& e) {
         return e.action == JournalAction::Move && e.state == ActionState::Done;
     });

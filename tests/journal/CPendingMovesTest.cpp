@@ -1,5 +1,5 @@
-#include "engine/JournalText.h"
-#include "engine/RunJournal.h"
+#include "journal/JournalContents.h"
+#include "journal/JournalText.h"
 #include "platform/FileLock.h"
 #include "tests/engine/UndoFixture.h"
 
