@@ -4,9 +4,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +81,95 @@ UniqueFd UserFolder(std::filesystem::path& path) {
     return fd;
 }
 
+// Left-over folders are looked at up to this many entries at a time, so that
+// a folder crowded by some fault never holds up a run.
+constexpr int kLeftOverLookCap = 4096;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
+
+// A listing of the open folder, through a descriptor of its own.
+UniqueDir ListOf(int folder) {
+    const int copy = dup(folder);
+    if (copy < 0) {
+        return nullptr;
+    }
+    UniqueDir list(fdopendir(copy));
+    if (list == nullptr) {
+        close(copy);
+    }
+    return list;
+}
+
+// The process id a folder name "<pid>.<serial>" names.
+std::optional<pid_t> ProcessOfName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == name.size() || dot > 9) {
+        return std::nullopt;
+    }
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (i == dot) {
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        if (i < dot) {
+            pid = pid * 10 + (c - '0');
+        }
+    }
+    return pid;
+}
+
+// Empties and removes one left-over folder; its entries are files of ours
+// (the folder around it lets nobody else in), a link among them is removed,
+// never followed.
+void RemoveLeftOver(int parent, const char* name) {
+    UniqueFd folder(openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        return;
+    }
+    const UniqueDir list = ListOf(folder.Get());
+    if (list == nullptr) {
+        return;
+    }
+    int looked = 0;
+    while (const dirent* entry = readdir(list.get())) {
+        const std::string_view inside = entry->d_name;
+        if (inside != "." && inside != ".." && ++looked < kLeftOverLookCap) {
+            unlinkat(folder.Get(), entry->d_name, 0);
+        }
+    }
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// A run killed before it could clean up (kill -9, a power cut on a folder that
+// survives it) leaves its folder and its path list behind. The next run
+// removes the folders of processes that no longer exist; one of a process
+// that still runs is never touched. Should a process of another PID
+// namespace sharing this folder be taken for gone, it loses only names: its
+// open path list stays readable, and it removes what it made without fault.
+void RemoveLeftOvers(int parent) {
+    const UniqueDir list = ListOf(parent);
+    if (list == nullptr) {
+        return;
+    }
+    int looked = 0;
+    while (const dirent* entry = readdir(list.get())) {
+        if (++looked > kLeftOverLookCap) {
+            return;
+        }
+        const std::optional<pid_t> pid = ProcessOfName(entry->d_name);
+        if (pid && *pid > 0 && *pid != getpid() && kill(*pid, 0) != 0 && errno == ESRCH) {
+            RemoveLeftOver(parent, entry->d_name);
+        }
+    }
+}
+
 // One folder per process and per object, named by the process so that a
 // left-over one can be told apart.
 std::error_code MakeProcessFolder(int parent, const std::filesystem::path& parentPath,
@@ -119,6 +213,7 @@ std::error_code CPrivateFolder::Create() {
     if (!user.IsOpen()) {
         return MakeUnguessableFolder(m_path);
     }
+    RemoveLeftOvers(user.Get());
     return MakeProcessFolder(user.Get(), userPath, m_path);
 }
 

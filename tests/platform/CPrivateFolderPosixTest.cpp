@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -207,5 +208,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrivateFolderRuntimePosix,
                                            RuntimeCase{"ReadableByOthers", 0755, false, false},
                                            RuntimeCase{"Relative", 0700, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A pid that was a process's a moment ago and is no longer one.
+pid_t GonePid() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// The folder of a run killed before it could clean up goes with the next run,
+// the path list in it too; a folder of a process that still runs (here the
+// parent of this test), a name that is not a process's, and a link are left.
+TEST_F(PrivateFolderPosix, LeftOversOfGoneProcessesGoWithTheNextRun) {
+    platform::CPrivateFolder first;
+    ASSERT_FALSE(first.Create());
+    first.Remove();
+    const fs::path user = UserFolder();
+    const fs::path gone = user / (std::to_string(GonePid()) + ".3");
+    const fs::path alive = user / (std::to_string(getppid()) + ".0");
+    const fs::path other = user / "notes.0";
+    for (const fs::path& folder : {gone, alive, other}) {
+        fs::create_directory(folder);
+        m_tmp.WriteFile(folder / "fileList8642.log", "x");
+    }
+    const fs::path outside = m_tmp.WriteFile("outside/keep", "y");
+    fs::create_directory_symlink(outside.parent_path(), gone / "link");
+
+    platform::CPrivateFolder next;
+    ASSERT_FALSE(next.Create());
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(alive / "fileList8642.log"));
+    EXPECT_TRUE(fs::exists(other / "fileList8642.log"));
+    EXPECT_EQ(ReadAll(outside), "y");
+    EXPECT_TRUE(fs::is_directory(next.Path()));
+}
 
 } // namespace
