@@ -56,9 +56,9 @@ TEST_P(JournalledMoveFingerprint, ComesFromTheTagReadingOnlyForTheSameSong) {
     CTargetFileSystem::Folder target = 0;
     ASSERT_FALSE(moves.OpenTarget(dir.Path() / "out", target));
     moves.ExpectSong(seen);
-    const std::error_code ec = c.companion
-                                   ? moves.MoveCompanionInto(source.native(), target, "song.mp3")
-                                   : moves.MoveInto(source.native(), target, "song.mp3");
+    const platform::NativeText name = fs::path("song.mp3").native();
+    const std::error_code ec = c.companion ? moves.MoveCompanionInto(source.native(), target, name)
+                                           : moves.MoveInto(source.native(), target, name);
     ASSERT_FALSE(ec) << ec.message();
     journal.End();
     ASSERT_FALSE(journal.Finish());

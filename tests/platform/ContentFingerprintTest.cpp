@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -29,8 +30,8 @@ std::uint64_t InChunks(const std::vector<std::uint8_t>& bytes, std::size_t chunk
 // a reader that skips the middle of a long file gets it too.
 TEST(ContentFingerprint, DoesNotDependOnHowTheBytesArrive) {
     constexpr std::size_t kEnd = CContentFingerprint::kEndBytes;
-    for (const std::size_t size :
-         {0UL, 7UL, 100UL, kEnd - 1, kEnd, kEnd + 1, 2 * kEnd, 2 * kEnd + 1, 100000UL, 1000003UL}) {
+    for (const std::size_t size : std::initializer_list<std::size_t>{
+             0, 7, 100, kEnd - 1, kEnd, kEnd + 1, 2 * kEnd, 2 * kEnd + 1, 100000, 1000003}) {
         SCOPED_TRACE(size);
         const auto bytes = Bytes(size);
         const std::uint64_t whole = InChunks(bytes, bytes.size() + 1);
@@ -52,8 +53,8 @@ TEST(ContentFingerprint, ChangesWithTheSizeAndTheBytesAtEitherEnd) {
     constexpr std::size_t kEnd = CContentFingerprint::kEndBytes;
     const auto bytes = Bytes(500000);
     const std::uint64_t original = InChunks(bytes, 4096);
-    for (const std::size_t at :
-         {0UL, 1UL, 9UL, 31UL, 32UL, kEnd - 1, 500000UL - kEnd, 499990UL, 499999UL}) {
+    for (const std::size_t at : std::initializer_list<std::size_t>{0, 1, 9, 31, 32, kEnd - 1,
+                                                                   500000 - kEnd, 499990, 499999}) {
         auto changed = bytes;
         changed[at] ^= 1;
         EXPECT_NE(InChunks(changed, 4096), original) << at;
