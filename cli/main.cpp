@@ -19,7 +19,7 @@ const char* const kHelpEnvironment =
     "  LOCALAPPDATA        (Windows) the journals go to %LOCALAPPDATA%\\Tunebrisk\\journal\n"
     "  TUNEBRISK_NO_JOURNAL  1: sorts keep no journal and cannot be undone\n"
     "  TUNEBRISK_READ_AHEAD  how many files' tags a sort may read at once, 1 to\n"
-    "                      256 (default 16; 1: one at a time, no threads)\n";
+    "                      256 (default 64; 1: one at a time, no threads)\n";
 
 const char* const kHelpExitCodes =
     "Exit status:\n"

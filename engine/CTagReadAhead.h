@@ -14,7 +14,7 @@
 
 // How far the run reads tags ahead of its planning.
 struct ReadAheadSettings {
-    static constexpr std::size_t kDefaultDepth = 16;
+    static constexpr std::size_t kDefaultDepth = 64;
     static constexpr std::size_t kMaxDepth = 256;
 
     // The number of files whose tags may be read at once; 1 reads each file

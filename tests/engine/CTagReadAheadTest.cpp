@@ -355,11 +355,11 @@ TEST_P(ReadAheadDepthTest, EnvironmentSetsTheDepthWithinItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ReadAheadDepthTest,
-                         ::testing::Values(DepthCase{nullptr, 16}, DepthCase{"1", 1},
-                                           DepthCase{"64", 64}, DepthCase{"256", 256},
-                                           DepthCase{"0", 16}, DepthCase{"257", 16},
-                                           DepthCase{"8x", 16}, DepthCase{"-4", 16},
-                                           DepthCase{"", 16}),
+                         ::testing::Values(DepthCase{nullptr, 64}, DepthCase{"1", 1},
+                                           DepthCase{"16", 16}, DepthCase{"256", 256},
+                                           DepthCase{"0", 64}, DepthCase{"257", 64},
+                                           DepthCase{"8x", 64}, DepthCase{"-4", 64},
+                                           DepthCase{"", 64}),
                          [](const auto& info) {
                              return info.param.value == nullptr
                                         ? std::string("Unset")
