@@ -9,6 +9,7 @@
 #include "platform/FileStamp.h"
 #include "platform/FolderSearch.h"
 #include "platform/SmallFile.h"
+#include "platform/VolumeTraits.h"
 
 #include <utility>
 
@@ -146,8 +147,11 @@ void CCompanionMover::UpdateNames(const CompanionOutcome& moved, CCompanionPlan&
         m_report(outcome);
         return;
     }
-    const namelist::Context context{plan.SongMoves(), fs::path(moved.source).parent_path(),
-                                    fs::path(moved.folder)};
+    const fs::path oldFolder = fs::path(moved.source).parent_path();
+    // On a volume that ignores case a list may name a song in another case.
+    const namelist::FoldedSongMoves* folded =
+        platform::TraitsOfPath(oldFolder).caseInsensitive ? &plan.FoldedSongMoves() : nullptr;
+    const namelist::Context context{plan.SongMoves(), oldFolder, fs::path(moved.folder), folded};
     const namelist::Result result =
         cue ? namelist::RewriteCueSheet(*bytes, context)
             : namelist::RewritePlaylist(*bytes, companion::IsUtf8Playlist(name), context);

@@ -79,6 +79,16 @@ const namelist::SongMoves& CCompanionPlan::SongMoves() {
     return m_songMoves;
 }
 
+const namelist::FoldedSongMoves& CCompanionPlan::FoldedSongMoves() {
+    if (!m_foldedSongMovesMade) {
+        m_foldedSongMovesMade = true;
+        for (const auto& [from, to] : SongMoves()) {
+            m_foldedSongMoves.emplace(namelist::FoldedPathKey(from), to);
+        }
+    }
+    return m_foldedSongMoves;
+}
+
 std::vector<CCompanionPlan::Step> CCompanionPlan::Decide() const {
     std::vector<Step> steps;
     for (const SourceFolder& folder : m_folders) {

@@ -50,6 +50,9 @@ public:
     std::vector<Step> Decide() const;
     // Where each moved song went, for the names inside lists; made on first use.
     const namelist::SongMoves& SongMoves();
+    // The same by the folded former path, for lists on volumes that ignore
+    // case; made on first use only.
+    const namelist::FoldedSongMoves& FoldedSongMoves();
 
 private:
     struct Song {
@@ -71,4 +74,6 @@ private:
     std::size_t m_last = static_cast<std::size_t>(-1);
     namelist::SongMoves m_songMoves;
     bool m_songMovesMade = false;
+    namelist::FoldedSongMoves m_foldedSongMoves;
+    bool m_foldedSongMovesMade = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/NameListRewrite.h"
 
+#include "engine/VolumeNameRule.h"
 #include "platform/LegacyCodePage.h"
 #include "platform/LegacyTextEncoder.h"
 #include "tags/LegacyTextDetector.h"
@@ -89,14 +90,22 @@ std::optional<platform::NativeText> NewName(const platform::NativeText& name,
     const fs::path given(name);
     const bool absolute = IsAbsoluteText(given);
     const fs::path full = (absolute ? given : context.oldFolder / given).lexically_normal();
-    const auto moved = context.moves.find(full.native());
-    if (moved == context.moves.end()) {
+    const platform::NativeText* destination = nullptr;
+    if (const auto moved = context.moves.find(full.native()); moved != context.moves.end()) {
+        destination = &moved->second;
+    } else if (context.foldedMoves != nullptr) {
+        const auto folded = context.foldedMoves->find(FoldedPathKey(full.native()));
+        if (folded != context.foldedMoves->end()) {
+            destination = &folded->second;
+        }
+    }
+    if (destination == nullptr) {
         return std::nullopt;
     }
     if (absolute) {
-        return moved->second;
+        return *destination;
     }
-    const fs::path relative = fs::path(moved->second).lexically_relative(context.newFolder);
+    const fs::path relative = fs::path(*destination).lexically_relative(context.newFolder);
     if (relative.empty()) {
         return std::nullopt;
     }
@@ -239,6 +248,10 @@ Result RewritePlaylist(std::string_view bytes, bool utf8, const Context& context
         rewriter.Replace(line.start, line.end, false);
     }
     return rewriter.Finish();
+}
+
+std::wstring FoldedPathKey(const platform::NativeText& path) {
+    return CaseKey(path);
 }
 
 } // namespace namelist

@@ -19,11 +19,21 @@ namespace namelist {
 // lexical normal form, to its new full path.
 using SongMoves = std::unordered_map<platform::NativeText, platform::NativeText>;
 
+// The same, keyed by the former path as a volume that ignores case compares
+// it (CaseKey).
+using FoldedSongMoves = std::unordered_map<std::wstring, platform::NativeText>;
+
 struct Context {
     const SongMoves& moves;
     std::filesystem::path oldFolder; // the folder the list stood in
     std::filesystem::path newFolder; // the folder it stands in now
+    // Given when the list stood on a volume that ignores case, where a list
+    // that names "song.mp3" means the file "Song.mp3".
+    const FoldedSongMoves* foldedMoves = nullptr;
 };
+
+// The folded form of a path, as a volume that ignores case compares names.
+std::wstring FoldedPathKey(const platform::NativeText& path);
 
 struct Result {
     std::optional<std::string> bytes; // the new content; nothing when no name changed

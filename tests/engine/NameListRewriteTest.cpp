@@ -138,4 +138,26 @@ TEST_F(NameListRewriteTest, RelativeEntryToAnotherFolder) {
     EXPECT_EQ(*result.bytes, "../../Solo/Solo - X.mp3\n");
 }
 
+// On a volume that ignores case, a list that names a song in another case
+// (written by hand, or by a program that lowercases) means that song; on one
+// that does not, such a name is another file and stays.
+TEST_F(NameListRewriteTest, AnotherCaseNamesTheSongOnlyWhereCaseIsIgnored) {
+    const std::string sheet = "FILE \"01.MP3\" MP3\nFILE \"../ALBUM/02.mp3\" MP3\n";
+    EXPECT_FALSE(namelist::RewriteCueSheet(sheet, Context()).bytes);
+
+    namelist::FoldedSongMoves folded;
+    for (const auto& [from, to] : m_moves) {
+        folded.emplace(namelist::FoldedPathKey(from), to);
+    }
+    const namelist::Context ignoringCase{m_moves, m_old, m_new, &folded};
+    const namelist::Result result = namelist::RewriteCueSheet(sheet, ignoringCase);
+    ASSERT_TRUE(result.bytes);
+    EXPECT_EQ(*result.bytes, "FILE \"Band - One.mp3\" MP3\nFILE \"Band - Two.mp3\" MP3\n");
+    const std::string playlist = "01.mp3\n" + (Root() / "IN" / "Other" / "X.MP3").string() + "\n";
+    const namelist::Result list = namelist::RewritePlaylist(playlist, true, ignoringCase);
+    ASSERT_TRUE(list.bytes);
+    EXPECT_EQ(*list.bytes,
+              "Band - One.mp3\n" + (Root() / "out" / "Solo" / "Solo - X.mp3").string() + "\n");
+}
+
 } // namespace
