@@ -343,6 +343,12 @@ private:
     State m_state = State::Unavailable;
 };
 
+// True when the name in the folder still stands for the file seen as source.
+bool StillNamed(int folder, const char* name, const struct stat& source) {
+    struct stat named {};
+    return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, source);
+}
+
 // True when the file open as in has no name left anywhere: removed by
 // another program, not merely renamed.
 bool GoneEverywhere(int in) {
@@ -469,6 +475,12 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFo
     // takes for killed) leaves it alone.
     if (!ClaimForReading(in.Get())) {
         return std::make_error_code(std::errc::device_or_resource_busy);
+    }
+    // A run that moved this file holds its claim until the source is gone. One
+    // that finished between our open and our claim has left us a file with no
+    // name: copying it would put the file in place a second time.
+    if (!StillNamed(sourceFolder.Get(), sourceName.c_str(), source)) {
+        return std::make_error_code(std::errc::no_such_file_or_directory);
     }
     struct stat existing {};
     if (fstatat(toFolder, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
