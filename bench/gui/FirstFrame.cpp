@@ -3,6 +3,7 @@
 // given as nanoseconds since the epoch, the time since launch.
 
 #include "app/CTunebriskDlg.h"
+#include "ui/CPlasmaPicture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,14 +29,19 @@ public:
     explicit FirstFrameWatch(CTunebriskDlg& window) : m_window(window) {
         const CDIBSectionLite& shown = window.GetShownPicture();
         m_still.assign(shown.GetBits(), shown.GetBits() + Size());
-        window.installEventFilter(this);
+        // The picture is a widget of its own inside the window, and paints
+        // itself: its paint events are the ones to watch.
+        m_picture = window.findChild<CPlasmaPicture*>();
+        if (m_picture != nullptr) {
+            m_picture->installEventFilter(this);
+        }
     }
 
     std::int64_t FrameAtNs() const { return m_frameAtNs; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &m_window && event->type() == QEvent::Paint && m_frameAtNs == 0 &&
+        if (watched == m_picture && event->type() == QEvent::Paint && m_frameAtNs == 0 &&
             IsTinted()) {
             // Taken once the paint has been flushed to the screen.
             QTimer::singleShot(0, this, [this] {
@@ -59,6 +65,7 @@ private:
     }
 
     CTunebriskDlg& m_window;
+    CPlasmaPicture* m_picture = nullptr;
     std::vector<std::uint32_t> m_still;
     std::int64_t m_frameAtNs = 0;
 };
