@@ -1,8 +1,10 @@
 #include "platform/FileSystem.h"
 #include "tests/engine/UndoFixture.h"
+#include "tests/support/OpenHookPosix.h"
 #include "tests/support/SecondVolume.h"
 #include "tests/support/SyncHookPosix.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,13 +33,13 @@ protected:
 
     // The second run, with an organizer and a run page of its own, and its
     // own temporary folder for its path list.
-    void RunSecond(const std::vector<SortSource>& sources) {
+    void RunSecond(const std::vector<SortSource>& sources, const wchar_t* folderRule = L"Artist") {
         TempDir tmp;
         m_tmpDirEnv.SetPath(tmp.Path());
         CTrackOrganizer organizer;
         m_second.sources = sources;
         ASSERT_TRUE(organizer.OpenPathList(&m_second));
-        organizer.SetFolderRule(L"Artist");
+        organizer.SetFolderRule(folderRule);
         organizer.SetRenameRule(L"%Artist - %Title");
         organizer.SetTargetFolder(m_target);
         organizer.SetTagOrder(true);
@@ -79,6 +81,47 @@ TEST_F(OverlappingRuns, SecondRunLeavesAFileTheFirstIsMovingAlone) {
     for (const auto& item : fs::recursive_directory_iterator(m_target)) {
         EXPECT_FALSE(item.path().filename().string().starts_with(".tunebrisk-")) << item.path();
     }
+}
+
+// The first run finds its planned name taken by another file and opens the
+// source to move it to "其他"; in that moment the second run, whose rules
+// place the file elsewhere, moves it whole and removes the source. The first
+// run's claim on the file it opened then meets no other claim: the file has
+// no name left, and it must not be copied a second time.
+TEST_F(OverlappingRuns, AFileMovedByTheOtherRunAfterItWasOpenedIsNotCopiedAgain) {
+    const std::string content = MakeTaggedMp3("One", "Band", "Album");
+    const fs::path in = m_other->Path() / "in";
+    const fs::path source = m_other->WriteFile("in/f.mp3", content);
+    const fs::path decoy = m_dir.WriteFile(m_target / "Band" / "Band - One.mp3", "another song");
+    m_page.sources = {{in, true}};
+    bool secondRan = false;
+    // The first run opens the source twice: for the move to its planned
+    // place, which finds the name taken, then for the move to "其他".
+    std::function<void()> whenOpened;
+    int opens = 0;
+    whenOpened = [&] {
+        if (++opens < 2) {
+            AfterNextOpenOf("f.mp3", whenOpened);
+            return;
+        }
+        RunSecond({{in, true}}, L"Album");
+        secondRan = true;
+    };
+    AfterNextOpenOf("f.mp3", whenOpened);
+    RunWith(L"Artist", false);
+    AfterNextOpenOf("", nullptr);
+    ASSERT_TRUE(secondRan);
+    EXPECT_EQ(ReadAll(decoy), "another song");
+    EXPECT_FALSE(fs::exists(source));
+    int copies = 0;
+    for (const auto& item : fs::recursive_directory_iterator(m_target)) {
+        EXPECT_FALSE(item.path().filename().string().starts_with(".tunebrisk-")) << item.path();
+        if (item.is_regular_file() && item.path() != decoy) {
+            EXPECT_EQ(ReadAll(item.path()), content) << item.path();
+            ++copies;
+        }
+    }
+    EXPECT_EQ(copies, 1) << "the file is there once";
 }
 
 } // namespace
