@@ -17,6 +17,10 @@ public:
     const TrackEntry* GetNextTrack();
     void RemoveAllTracks();
     std::size_t GetCount() const { return m_entries.size(); }
+    // Entry `index` of the list, null past its end; the cursor stays.
+    const TrackEntry* GetTrackAt(std::size_t index) const {
+        return index < m_entries.size() ? m_entries[index].get() : nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<TrackEntry>> m_entries;

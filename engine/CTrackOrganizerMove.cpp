@@ -2,6 +2,7 @@
 #include "engine/CJournalledTargetFileSystem.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
+#include "engine/CSourceLookAhead.h"
 #include "engine/CTrackOrganizer.h"
 #include "journal/CJournalWriter.h"
 #include "platform/FileSystem.h"
@@ -9,6 +10,14 @@
 #include <optional>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A look-up waits for the volume, not for the processor, and the moves need
+// one source a move: a few threads stay well ahead of them.
+constexpr std::size_t kSourceLookThreads = 4;
+
+} // namespace
 
 void CTrackOrganizer::MoveTracks(const MoveReport& afterEach) {
     CRealTargetFileSystem disk;
@@ -51,11 +60,19 @@ void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport
     if (m_companions) {
         companions.emplace(&m_quietFolders);
     }
+    CSourceLookAhead lookAhead(
+        [this](std::size_t index) -> const platform::NativeText* {
+            const TrackEntry* entry = m_trackList.GetTrackAt(index);
+            return entry == nullptr ? nullptr : &entry->sourcePath;
+        },
+        m_sourceLookDepth, kSourceLookThreads);
+    std::size_t index = 0;
     for (const TrackEntry* entry = m_trackList.GetFirstTrack(); entry != nullptr;
-         entry = m_trackList.GetNextTrack()) {
+         entry = m_trackList.GetNextTrack(), ++index) {
         if (IsStopRequested()) {
             return;
         }
+        lookAhead.MovingTo(index);
         fileSystem.ExpectSong(entry->content);
         const MoveOutcome outcome = decision.Decide(*entry);
         fileSystem.ExpectSong(std::nullopt);

@@ -151,8 +151,9 @@ void CTrackOrganizer::BuildTrackList() {
     }
     // Tags are read ahead in parallel; the plans are made here, one after the
     // other in the order of the path list, exactly as without reading ahead.
-    CTagReadAhead readAhead(m_readAhead.value_or(ReadAheadSettings::FromEnvironment()),
-                            m_id3v2First, m_stopRequested);
+    const ReadAheadSettings settings = m_readAhead.value_or(ReadAheadSettings::FromEnvironment());
+    CTagReadAhead readAhead(settings, m_id3v2First, m_stopRequested);
+    m_sourceLookDepth = 0;
     const auto planNext = [this, &readAhead] {
         const CTagReadAhead::Track track = readAhead.Pop();
         PlanFromTags(track.path, track.wide, track.tags);
@@ -183,6 +184,9 @@ void CTrackOrganizer::BuildTrackList() {
     }
     while (!readAhead.IsEmpty() && !IsStopRequested()) {
         planNext();
+    }
+    if (readAhead.ThreadsStarted()) {
+        m_sourceLookDepth = settings.depth;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,6 +22,33 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
+}
+
+// The look at a file this process has just renamed. The rename looked the
+// file up on its way, so the system holds its kind, identity, size and time
+// as of that moment; on a share or a filesystem in user space, asking the
+// server again would cost a round trip per file for the same answer. Where
+// the call is missing, an ordinary look.
+bool LookAtRenamed(int folder, const char* name, struct stat& info) {
+#if defined(STATX_BASIC_STATS) && defined(AT_STATX_DONT_SYNC)
+    struct statx seen {};
+    const unsigned wanted = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME;
+    if (statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, wanted, &seen) == 0) {
+        if ((seen.stx_mask & wanted) == wanted) {
+            info = {};
+            info.st_mode = seen.stx_mode;
+            info.st_dev = makedev(seen.stx_dev_major, seen.stx_dev_minor);
+            info.st_ino = static_cast<ino_t>(seen.stx_ino);
+            info.st_size = static_cast<off_t>(seen.stx_size);
+            info.st_mtim.tv_sec = seen.stx_mtime.tv_sec;
+            info.st_mtim.tv_nsec = seen.stx_mtime.tv_nsec;
+            return true;
+        }
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+        return false;
+    }
+#endif
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Why a name could not be entered as a folder: a link is named as such, and
@@ -153,8 +181,7 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileS
     // folder rather than a walk along the whole source path: anything but a
     // regular file goes straight back.
     struct stat moved {};
-    if (::fstatat(folder, text.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(moved.st_mode)) {
+    if (LookAtRenamed(folder, text.c_str(), moved) && S_ISREG(moved.st_mode)) {
         if (placed != nullptr) {
             *placed = ToFileStamp(moved);
         }

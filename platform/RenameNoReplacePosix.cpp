@@ -144,13 +144,19 @@ std::error_code TryWay(int way, int fromFolder, const char* from, int toFolder, 
 std::error_code RenameByLearnedWay(int fromFolder, const char* from, int toFolder, const char* to) {
     CLearnedWays& ways = LearnedWays();
     dev_t device = 0;
-    const bool known = DeviceOfFolder(toFolder, to, device);
+    // Until some volume has turned out to lack the kernel's way, every
+    // volume starts with it, and the receiving folder's volume is looked up
+    // only once the kernel refuses.
+    bool known = ways.Any() && DeviceOfFolder(toFolder, to, device);
     int way = known ? ways.Get(device) : kKernelNoReplace;
     for (;; ++way) {
         bool unsupported = false;
         const std::error_code ec = TryWay(way, fromFolder, from, toFolder, to, unsupported);
         if (!unsupported || way == kReserve) {
             return ec;
+        }
+        if (!known) {
+            known = DeviceOfFolder(toFolder, to, device);
         }
         if (known) {
             ways.Learn(device, way + 1);
@@ -244,6 +250,13 @@ std::error_code ReserveThenRenameAt(int fromFolder, const char* from, int toFold
     struct stat source {};
     if (fstatat(fromFolder, from, &source, AT_SYMLINK_NOFOLLOW) != 0) {
         return LastError();
+    }
+    // A move onto another volume is told by the receiving folder before any
+    // placeholder is made there: on a stick each request is a round trip to
+    // its driver, and the placeholder would only be taken away again.
+    struct stat receiving {};
+    if (FolderOf(toFolder, to, receiving) && receiving.st_dev != source.st_dev) {
+        return std::make_error_code(std::errc::cross_device_link);
     }
     UniqueFd placeholder(
         openat(toFolder, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));

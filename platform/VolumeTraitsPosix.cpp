@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -132,8 +133,33 @@ VolumeKind KindOfBlockMount(const MountEntry& mount) {
     return kind;
 }
 
+// The mount table is read at most once a second per device: a copy onto a
+// stick asks for every song, and the table is rebuilt by the kernel for each
+// read. A second is short enough that a volume mounted anew under the same
+// device number is seen for what it is before long.
+std::optional<MountEntry> RecentMount(dev_t device) {
+    struct Known {
+        std::chrono::steady_clock::time_point seen;
+        std::optional<MountEntry> mount;
+    };
+    static std::mutex lock;
+    static std::map<dev_t, Known> known;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (const auto found = known.find(device);
+            found != known.end() && now - found->second.seen < std::chrono::seconds(1)) {
+            return found->second.mount;
+        }
+    }
+    std::optional<MountEntry> mount = FindMount(device);
+    const std::lock_guard<std::mutex> guard(lock);
+    known[device] = Known{now, mount};
+    return mount;
+}
+
 VolumeTraits TraitsOfFuse(dev_t device) {
-    const auto mount = FindMount(device);
+    const auto mount = RecentMount(device);
     if (!mount) {
         return {};
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/PathText.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Looks up the sources of the moves next in line, on threads of its own,
+// while the run moves the files before them one at a time. On a share or a
+// slow disk the system forgets a name's lookup after a while, and the
+// planning that ends long before the moves has let it forget them all; a
+// rename then waits once more for the server to find its source. Looked up
+// shortly before, the source is in the system's cache when its move comes.
+// Nothing is decided here and nothing is changed: a look that comes too late
+// or finds nothing only costs what it costs.
+class CSourceLookAhead {
+public:
+    using SourceAt = std::function<const platform::NativeText*(std::size_t index)>;
+    using Look = std::function<void(const platform::NativeText& source)>;
+
+    // sourceAt(i) names the source of move i, or nothing past the last one.
+    // At most `depth` moves ahead of the one under way are looked up, by up to
+    // `threads` threads; no thread at all when either is 0. The default look
+    // asks for the source's kind without following a link.
+    CSourceLookAhead(SourceAt sourceAt, std::size_t depth, std::size_t threads,
+                     Look look = {});
+    // Waits only for the looks already under way.
+    ~CSourceLookAhead();
+    CSourceLookAhead(const CSourceLookAhead&) = delete;
+    CSourceLookAhead& operator=(const CSourceLookAhead&) = delete;
+
+    // The run is about to move file `index`: looks may go on up to
+    // index + depth, and files before it are no longer worth a look.
+    void MovingTo(std::size_t index);
+
+private:
+    void LookLoop();
+
+    const SourceAt m_sourceAt;
+    const Look m_look;
+    const std::size_t m_depth;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::size_t m_next = 0;  // the next move to look at
+    std::size_t m_limit = 0; // looks stop before this move
+    bool m_closing = false;
+    bool m_ended = false; // sourceAt found no more moves
+    std::vector<std::thread> m_threads;
+};
