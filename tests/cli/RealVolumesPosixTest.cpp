@@ -288,23 +288,25 @@ TEST_P(TargetOnVolumeTest, NamesThatDifferOnlyInCase) {
 // fingerprint of its bytes, and brings every one back, the emptied source
 // folders included.
 TEST_P(RealVolumeTest, UndoAfterTheVolumeWasPluggedInAgain) {
-    if (GetParam().kind == Kind::Fat32 && GetParam().layout != Layout::DiskToVolume) {
-        GTEST_SKIP() << "fusefat mounted again: moves off the volume find the source's time "
-                        "changed and stay, and undo within the volume cannot confirm the "
-                        "files; not handled yet";
-    }
+    // Each round writes songs of its own: fusefat cannot rewrite a file that
+    // was written before the volume was mounted again (reads stop after the
+    // first 1,024 bytes and writes are refused), a fault of the driver that
+    // the copy's checks catch, so such files would stay where they are.
+    std::map<fs::path, std::string> before;
     for (const bool anotherDevice : {false, true}) {
         SCOPED_TRACE(anotherDevice ? "on another loop device" : "on the same loop device");
-        fs::create_directories(m_sources / "album");
-        std::map<fs::path, std::string> before;
-        for (int i = 0; i < 12; ++i) {
-            const fs::path path = m_sources / "album" / ("s" + std::to_string(i) + ".mp3");
+        const fs::path album = m_sources / (anotherDevice ? "album2" : "album1");
+        fs::create_directories(album);
+        // Songs of their own, too, so that no planned place is taken: the
+        // fallback folder's name is beyond what fusefat can store.
+        for (int i = anotherDevice ? 100 : 0; i < (anotherDevice ? 112 : 12); ++i) {
+            const fs::path path = album / ("s" + std::to_string(i) + ".mp3");
             std::ofstream(path, std::ios::binary) << Song(i);
             before[path] = Song(i);
         }
         const CliResult sort = Sort({"--remove-sources"});
         ASSERT_EQ(sort.exitCode, 0) << sort.err << sort.out;
-        ASSERT_FALSE(fs::exists(m_sources / "album"));
+        ASSERT_FALSE(fs::exists(album));
         ASSERT_TRUE(m_volume->Replug(anotherDevice));
 
         const CliResult undo = RunCli({"undo"}, m_tmp / "stderr.txt");

@@ -17,7 +17,12 @@ from run_page_steps import expect, to_run_page  # noqa: E402
 from wizard_e2e import Driver, tagged_mp3  # noqa: E402
 from x11_close import close_window  # noqa: E402
 
-FILES = 4000
+# Enough moves that the run is still going when the close arrives: on a busy
+# machine the close takes its time through the X server and the event queue,
+# and 4,000 files were at times all moved before it came (the program then
+# asked its closing question and rightly kept the close of the page under it
+# waiting).
+FILES = 20000
 TIMEOUT = 60
 
 

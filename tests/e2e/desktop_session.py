@@ -93,9 +93,27 @@ class DesktopSession:
                                     "org.a11y.Bus.GetAddress"],
                                    env=self.env, capture_output=True, text=True, timeout=10)
             if "unix:" in found.stdout:
+                self._wait_for_registry(found.stdout.split('"')[1], deadline)
                 return
             time.sleep(0.1)
         raise RuntimeError("the accessibility bus did not start")
+
+    def _wait_for_registry(self, address, deadline):
+        # The registry of accessible programs starts on the first call to it.
+        # Asked first by the driver while the program also registers, on a
+        # busy machine it has been seen to go before it answered, and the
+        # driver then keeps an empty desktop for good. Called here until it
+        # answers, it is up before either of them asks.
+        while time.monotonic() < deadline:
+            answer = subprocess.run(["dbus-send", "--bus=" + address, "--print-reply",
+                                     "--dest=org.a11y.atspi.Registry",
+                                     "/org/a11y/atspi/accessible/root",
+                                     "org.a11y.atspi.Accessible.GetChildren"],
+                                    env=self.env, capture_output=True, text=True, timeout=10)
+            if answer.returncode == 0:
+                return
+            time.sleep(0.1)
+        raise RuntimeError("the accessibility registry did not start")
 
     def start_program(self, args):
         return self._spawn(args, self.env)
