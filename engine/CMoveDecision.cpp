@@ -175,13 +175,6 @@ const CMoveDecision::FolderResult& CMoveDecision::EnsureFolder(const platform::N
         if (!child.error) {
             child.error = m_fileSystem.OpenChild(result.folder, part, child.folder);
         }
-        if (!child.error && m_fileSystem.WasMade(child.folder)) {
-            // A folder this run has just made lies on its parent's volume;
-            // asking the volume again costs two requests, a round trip each
-            // on a share.
-            const platform::VolumeTraits parentTraits = TraitsOf(result.folder);
-            m_traits.emplace(child.folder, parentTraits);
-        }
         m_levels.emplace(level, child);
         result = child;
     }

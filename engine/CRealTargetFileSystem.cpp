@@ -124,10 +124,23 @@ std::optional<platform::FileIdentity> CRealTargetFileSystem::FolderIdentity(Fold
 }
 
 platform::VolumeTraits CRealTargetFileSystem::FolderTraits(Folder folder) {
+    if (const auto& known = m_records[folder].traits) {
+        return *known;
+    }
+    // A folder this run has made lies on its parent's volume; asking the
+    // volume again costs two requests, a round trip each on a share.
+    const std::size_t parent = m_records[folder].parent;
+    if (m_records[folder].made && parent != Record::kNoParent && m_records[parent].traits) {
+        m_records[folder].traits = m_records[parent].traits;
+        return *m_records[folder].traits;
+    }
     std::error_code ec;
     const platform::CFolder* handle = Handle(folder, ec);
-    return handle == nullptr ? platform::VolumeTraits()
-                             : platform::TraitsOfHandle(handle->Handle());
+    if (handle == nullptr) {
+        return platform::VolumeTraits();
+    }
+    m_records[folder].traits = platform::TraitsOfHandle(handle->Handle());
+    return *m_records[folder].traits;
 }
 
 fs::path CRealTargetFileSystem::PathOf(Folder folder) const {
@@ -166,12 +179,13 @@ std::error_code CRealTargetFileSystem::MoveInto(const platform::NativeText& sour
     std::error_code ec;
     m_lastPlaced.reset();
     m_lastFingerprint.reset();
+    const bool renameKeepsStamp = !FolderTraits(folder).renameSetsTime;
     const platform::CFolder* handle = Handle(folder, ec);
     if (handle == nullptr) {
         return ec;
     }
     platform::FileStamp placed;
-    ec = handle->MoveInto(source, name, &placed, &m_lastFingerprint);
+    ec = handle->MoveInto(source, name, &placed, &m_lastFingerprint, renameKeepsStamp);
     if (!ec && placed.kind == platform::EntryKind::RegularFile) {
         m_lastPlaced = placed;
     }

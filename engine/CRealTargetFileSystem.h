@@ -44,6 +44,8 @@ private:
         std::optional<platform::FileIdentity> identity;
         // Made by this run: nothing can stand inside it yet.
         bool made = false;
+        // What its volume is like, asked once.
+        std::optional<platform::VolumeTraits> traits;
         platform::CFolder handle;
         std::list<Folder>::iterator lastUse;
     };

@@ -71,9 +71,14 @@ public:
     // When placed is given, a move that succeeds puts there the stamp of the
     // file at its new name, as the move itself saw it; when fingerprint is
     // given, a copy across volumes puts there the fingerprint of the bytes
-    // it copied (ContentFingerprint.h), and a rename leaves it empty.
+    // it copied (ContentFingerprint.h), and a rename leaves it empty. With
+    // renameKeepsStamp, the caller knows that the volume's driver leaves a
+    // file's size and time alone when it renames it, and the renamed file is
+    // looked at through what the system learnt on the rename's way, without
+    // asking the volume again (a round trip on a share).
     std::error_code MoveInto(const NativeText& from, NativeView name, FileStamp* placed = nullptr,
-                             std::optional<std::uint64_t>* fingerprint = nullptr) const;
+                             std::optional<std::uint64_t>* fingerprint = nullptr,
+                             bool renameKeepsStamp = false) const;
 
     // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
     // across volumes whose run is gone: only regular files of that exact

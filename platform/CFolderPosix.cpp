@@ -27,8 +27,10 @@ std::error_code LastError() {
 // The look at a file this process has just renamed. The rename looked the
 // file up on its way, so the system holds its kind, identity, size and time
 // as of that moment; on a share or a filesystem in user space, asking the
-// server again would cost a round trip per file for the same answer. Where
-// the call is missing, an ordinary look.
+// server again would cost a round trip per file for the same answer. Only
+// where the driver changes nothing but the name: one that stamps a renamed
+// file with the time of the rename (fusefat) leaves the system's copy of the
+// time behind. Where the call is missing, an ordinary look.
 bool LookAtRenamed(int folder, const char* name, struct stat& info) {
 #if defined(STATX_BASIC_STATS) && defined(AT_STATX_DONT_SYNC)
     struct statx seen {};
@@ -160,7 +162,8 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
 }
 
 std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileStamp* placed,
-                                  std::optional<std::uint64_t>* fingerprint) const {
+                                  std::optional<std::uint64_t>* fingerprint,
+                                  bool renameKeepsStamp) const {
     const std::string text(name);
     const int folder = static_cast<int>(m_handle);
     const std::error_code ec = RenameNoReplaceAt(AT_FDCWD, from.c_str(), folder, text.c_str());
@@ -181,7 +184,10 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileS
     // folder rather than a walk along the whole source path: anything but a
     // regular file goes straight back.
     struct stat moved {};
-    if (LookAtRenamed(folder, text.c_str(), moved) && S_ISREG(moved.st_mode)) {
+    const bool seen = renameKeepsStamp
+                          ? LookAtRenamed(folder, text.c_str(), moved)
+                          : ::fstatat(folder, text.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0;
+    if (seen && S_ISREG(moved.st_mode)) {
         if (placed != nullptr) {
             *placed = ToFileStamp(moved);
         }

@@ -171,7 +171,8 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
 // The system's copy across volumes reads the bytes itself, so no
 // fingerprint is taken on the way.
 std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileStamp* placed,
-                                  std::optional<std::uint64_t>* /*fingerprint*/) const {
+                                  std::optional<std::uint64_t>* /*fingerprint*/,
+                                  bool /*renameKeepsStamp*/) const {
     if (!IsNameAcceptable(name)) {
         return std::make_error_code(std::errc::invalid_argument);
     }
