@@ -22,8 +22,8 @@ class LookAheadFixture : public ::testing::Test {
 protected:
     explicit LookAheadFixture(std::size_t moves = 100) {
         for (std::size_t i = 0; i < moves; ++i) {
-            m_sources.push_back(platform::NativeText(std::to_string(i).begin(),
-                                                     std::to_string(i).end()));
+            const std::string number = std::to_string(i);
+            m_sources.emplace_back(number.begin(), number.end());
         }
     }
 
