@@ -7,14 +7,23 @@
 #include <system_error>
 #include <utility>
 
+namespace {
+
+// A few moves first, and an average over several, so that one slow move (a
+// new folder, a moment of a busy processor) does not start the looks.
+constexpr std::size_t kMovesBeforeJudging = 8;
+constexpr double kAverageWeight = 0.125;
+
+} // namespace
+
 CSourceLookAhead::CSourceLookAhead(SourceAt sourceAt, std::size_t depth, std::size_t threads,
-                                   Look look)
+                                   Look look, std::chrono::nanoseconds slowMove)
     : m_sourceAt(std::move(sourceAt)),
       m_look(look ? std::move(look)
                   : Look([](const platform::NativeText& source) {
                         platform::InspectEntry(std::filesystem::path(source));
                     })),
-      m_depth(depth) {
+      m_depth(depth), m_slowMove(slowMove) {
     if (depth == 0) {
         return;
     }
@@ -39,10 +48,30 @@ CSourceLookAhead::~CSourceLookAhead() {
     }
 }
 
+bool CSourceLookAhead::MovesAreSlow() {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastMove) {
+        const double nanoseconds = static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - *m_lastMove).count());
+        m_averageNanoseconds =
+            m_moves == 0 ? nanoseconds
+                         : m_averageNanoseconds * (1.0 - kAverageWeight) +
+                               nanoseconds * kAverageWeight;
+        ++m_moves;
+    }
+    m_lastMove = now;
+    if (m_slowMove.count() == 0) {
+        return true;
+    }
+    return m_moves >= kMovesBeforeJudging &&
+           m_averageNanoseconds >= static_cast<double>(m_slowMove.count());
+}
+
 void CSourceLookAhead::MovingTo(std::size_t index) {
     if (m_threads.empty()) {
         return;
     }
+    const bool slow = MovesAreSlow();
     bool more = false;
     {
         const std::lock_guard lock(m_mutex);
@@ -50,9 +79,11 @@ void CSourceLookAhead::MovingTo(std::size_t index) {
         if (m_next <= index) {
             m_next = index + 1;
         }
-        const std::size_t limit = index + 1 + m_depth;
-        more = limit > m_limit && !m_ended;
-        m_limit = std::max(m_limit, limit);
+        if (slow) {
+            const std::size_t limit = index + 1 + m_depth;
+            more = limit > m_limit && !m_ended;
+            m_limit = std::max(m_limit, limit);
+        }
     }
     if (more) {
         m_wake.notify_all();

@@ -2,10 +2,12 @@
 
 #include "platform/PathText.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,18 +18,24 @@
 // rename then waits once more for the server to find its source. Looked up
 // shortly before, the source is in the system's cache when its move comes.
 // Nothing is decided here and nothing is changed: a look that comes too late
-// or finds nothing only costs what it costs.
+// or finds nothing only costs what it costs. Looks are taken only while moves
+// are slow: on a fast volume they would only take the processor from the
+// moves.
 class CSourceLookAhead {
 public:
+    // A move that takes this long on average waits for its volume.
+    static constexpr std::chrono::microseconds kSlowMove{500};
+
     using SourceAt = std::function<const platform::NativeText*(std::size_t index)>;
     using Look = std::function<void(const platform::NativeText& source)>;
 
     // sourceAt(i) names the source of move i, or nothing past the last one.
     // At most `depth` moves ahead of the one under way are looked up, by up to
     // `threads` threads; no thread at all when either is 0. The default look
-    // asks for the source's kind without following a link.
+    // asks for the source's kind without following a link. Looks begin once
+    // the moves have taken slowMove each on average, over the last few.
     CSourceLookAhead(SourceAt sourceAt, std::size_t depth, std::size_t threads,
-                     Look look = {});
+                     Look look = {}, std::chrono::nanoseconds slowMove = kSlowMove);
     // Waits only for the looks already under way.
     ~CSourceLookAhead();
     CSourceLookAhead(const CSourceLookAhead&) = delete;
@@ -39,10 +47,18 @@ public:
 
 private:
     void LookLoop();
+    bool MovesAreSlow();
 
     const SourceAt m_sourceAt;
     const Look m_look;
     const std::size_t m_depth;
+    const std::chrono::nanoseconds m_slowMove;
+
+    // Kept on the run's thread alone: when the last move began, and the
+    // running average of the time between moves.
+    std::optional<std::chrono::steady_clock::time_point> m_lastMove;
+    double m_averageNanoseconds = 0.0;
+    std::size_t m_moves = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

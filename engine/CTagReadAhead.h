@@ -21,7 +21,7 @@ struct ReadAheadSettings {
     // when it is planned, on the run's own thread.
     std::size_t depth = kDefaultDepth;
     // Reader threads from the first file on, instead of only once reads turn
-    // out slow.
+    // out slow; and the moves' sources looked up ahead from the first move.
     bool threadsAtOnce = false;
 
     // TUNEBRISK_READ_AHEAD=N with N from 1 to 256 sets the depth; anything

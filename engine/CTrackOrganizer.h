@@ -169,6 +169,7 @@ private:
     // How far ahead the moves' sources are looked up: the read-ahead depth
     // when the planning found the sources slow to read, else 0.
     std::size_t m_sourceLookDepth = 0;
+    bool m_sourceLookAtOnce = false;
     bool m_companions = false;
     std::unordered_set<platform::NativeText> m_quietFolders;
 };

@@ -65,7 +65,8 @@ void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport
             const TrackEntry* entry = m_trackList.GetTrackAt(index);
             return entry == nullptr ? nullptr : &entry->sourcePath;
         },
-        m_sourceLookDepth, kSourceLookThreads);
+        m_sourceLookDepth, kSourceLookThreads, {},
+        m_sourceLookAtOnce ? std::chrono::nanoseconds(0) : CSourceLookAhead::kSlowMove);
     std::size_t index = 0;
     for (const TrackEntry* entry = m_trackList.GetFirstTrack(); entry != nullptr;
          entry = m_trackList.GetNextTrack(), ++index) {

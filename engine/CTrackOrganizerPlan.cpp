@@ -187,6 +187,7 @@ void CTrackOrganizer::BuildTrackList() {
     }
     if (readAhead.ThreadsStarted()) {
         m_sourceLookDepth = settings.depth;
+        m_sourceLookAtOnce = settings.threadsAtOnce;
     }
 }
 

@@ -69,7 +69,7 @@ protected:
 // under way, never the move under way itself nor one already behind it.
 TEST_F(LookAheadFixture, LooksOnlyWithinTheDepthAheadOfTheMove) {
     {
-        CSourceLookAhead ahead(SourceAt(), 8, 4, Look());
+        CSourceLookAhead ahead(SourceAt(), 8, 4, Look(), 0ns);
         ahead.MovingTo(0);
         ASSERT_TRUE(WaitForLooks(1, 8));
         ahead.MovingTo(50);
@@ -86,7 +86,7 @@ TEST_F(LookAheadFixture, LooksOnlyWithinTheDepthAheadOfTheMove) {
 // quietly for the end however far the depth reaches.
 TEST_F(LookAheadFixture, EndsAtTheLastMove) {
     {
-        CSourceLookAhead ahead(SourceAt(), 1000, 3, Look());
+        CSourceLookAhead ahead(SourceAt(), 1000, 3, Look(), 0ns);
         ahead.MovingTo(95);
         ASSERT_TRUE(WaitForLooks(96, 99));
         ahead.MovingTo(96);
@@ -96,11 +96,36 @@ TEST_F(LookAheadFixture, EndsAtTheLastMove) {
     EXPECT_EQ(looks, (std::map<std::size_t, int>{{96, 1}, {97, 1}, {98, 1}, {99, 1}}));
 }
 
+// Looks begin only once the moves have turned out slow: on a fast volume
+// they would only take the processor from the moves.
+TEST_F(LookAheadFixture, LooksBeginOnlyOnceMovesAreSlow) {
+    {
+        CSourceLookAhead fast(SourceAt(), 8, 2, Look(), std::chrono::hours(1));
+        for (std::size_t i = 0; i < 30; ++i) {
+            fast.MovingTo(i);
+        }
+    }
+    EXPECT_TRUE(Looks().empty()) << "moves far faster than the limit were looked ahead of";
+    {
+        CSourceLookAhead slow(SourceAt(), 8, 2, Look(), 1ms);
+        for (std::size_t i = 0; i < 12; ++i) {
+            slow.MovingTo(i);
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_TRUE(WaitForLooks(12, 19));
+    }
+    for (const auto& [index, count] : Looks()) {
+        EXPECT_GE(index, 9u) << "looked ahead before the moves were judged slow";
+        EXPECT_LE(index, 19u);
+        EXPECT_EQ(count, 1);
+    }
+}
+
 // A depth of 0 (one file at a time) or no threads looks at nothing.
 TEST_F(LookAheadFixture, NoDepthOrNoThreadsLooksAtNothing) {
     {
-        CSourceLookAhead none(SourceAt(), 0, 4, Look());
-        CSourceLookAhead idle(SourceAt(), 8, 0, Look());
+        CSourceLookAhead none(SourceAt(), 0, 4, Look(), 0ns);
+        CSourceLookAhead idle(SourceAt(), 8, 0, Look(), 0ns);
         for (std::size_t i = 0; i < 100; ++i) {
             none.MovingTo(i);
             idle.MovingTo(i);
@@ -126,7 +151,7 @@ TEST_F(LookAheadFixture, EndingWaitsForTheLookUnderWay) {
         }
         Look()(source);
     };
-    auto ahead = std::make_unique<CSourceLookAhead>(SourceAt(), 50, 1, slow);
+    auto ahead = std::make_unique<CSourceLookAhead>(SourceAt(), 50, 1, slow, 0ns);
     ahead->MovingTo(0);
     {
         std::unique_lock lock(gate);
