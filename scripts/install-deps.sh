@@ -15,8 +15,9 @@ packages=(
   # Debian package takes its dependencies from dpkg-shlibdeps.
   desktop-file-utils appstream dpkg-dev
   # The end-to-end test: a virtual X server, the session and accessibility
-  # buses, and the AT-SPI client that drives the program.
-  xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  # buses, the AT-SPI client that drives the program, and the X test
+  # extension's library that types its keys.
+  xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 libxtst6
   # The Windows build and its test run: the MinGW-w64 cross compiler, the
   # zlib and the GoogleTest sources to build for it, and Wine.
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64 locales

@@ -14,8 +14,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import DesktopSession  # noqa: E402
+from x11_keys import press_key  # noqa: E402
 
 TIMEOUT = 15
+_XK_RETURN = 0xFF0D
 
 
 def check(condition, message="check failed"):
@@ -153,7 +155,10 @@ class Driver:
                   lambda: edit.getState().contains(self.atspi.STATE_FOCUSED) or None)
         edit.queryEditableText().setTextContents(path)
         self.wait("the typed path", lambda: edit.queryText().getText(0, -1) == path or None)
-        self.atspi.Registry.generateKeyboardEvent(0xff0d, None, self.atspi.KEY_SYM)
+        # The key goes into the X server as from a keyboard. Made by the
+        # accessibility registry instead, it was at times lost on a busy
+        # machine with the dialog focused and its path typed in.
+        check(press_key(os.environ["DISPLAY"], _XK_RETURN), "no key could be pressed")
         self.gone(dialog_title)
 
 
