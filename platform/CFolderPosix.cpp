@@ -169,7 +169,8 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileS
     const std::error_code ec = RenameNoReplaceAt(AT_FDCWD, from.c_str(), folder, text.c_str());
     if (ec == std::errc::cross_device_link) {
         const std::error_code copied =
-            CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str(), fingerprint);
+            CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str(), fingerprint,
+                                 renameKeepsStamp);
         struct stat copy {};
         if (!copied && placed != nullptr &&
             ::fstatat(folder, text.c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -174,8 +174,8 @@ mode_t ProcessUmask() {
 // The mode a copy gets. A volume that keeps no modes shows one made-up mode
 // for every file, often 0777; a copy off it gets the mode of a new file
 // instead, not an executable bit it never really had.
-mode_t CopyMode(const struct stat& source, int in) {
-    if (!TraitsOfHandle(in).keepsPermissions) {
+mode_t CopyMode(const struct stat& source, const VolumeTraits& sourceTraits) {
+    if (!sourceTraits.keepsPermissions) {
         return 0666 & ~ProcessUmask();
     }
     return source.st_mode & 07777;
@@ -184,12 +184,13 @@ mode_t CopyMode(const struct stat& source, int in) {
 // What a same-volume rename keeps: owner and group (where this process may
 // set them), access lists, mode and times. The mode comes after the owner,
 // since a change of owner clears the set-id bits.
-std::error_code CopyMetadata(const struct stat& source, int in, int out) {
+std::error_code CopyMetadata(const struct stat& source, int in, int out,
+                             const VolumeTraits& sourceTraits) {
     if (fchown(out, source.st_uid, source.st_gid) != 0 && !CannotKeep(errno)) {
         return LastError();
     }
     CopyExtendedAttributes(in, out);
-    if (fchmod(out, CopyMode(source, in)) != 0 && !CannotKeep(errno)) {
+    if (fchmod(out, CopyMode(source, sourceTraits)) != 0 && !CannotKeep(errno)) {
         return LastError();
     }
     const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
@@ -203,11 +204,12 @@ std::error_code CopyMetadata(const struct stat& source, int in, int out) {
 // which must not have changed while it was read.
 std::error_code FillCopy(int in, const struct stat& source, int out,
                          CContentFingerprint& fingerprint) {
-    const std::int64_t step = TraitsOfHandle(in).timeStep;
+    const VolumeTraits sourceTraits = TraitsOfHandle(in);
+    const std::int64_t step = sourceTraits.timeStep;
     if (auto ec = CopyData(in, out, &fingerprint)) {
         return ec;
     }
-    if (auto ec = CopyMetadata(source, in, out)) {
+    if (auto ec = CopyMetadata(source, in, out, sourceTraits)) {
         return ec;
     }
     if (fsync(out) != 0) {
@@ -302,7 +304,7 @@ std::error_code Restore(int sourceFolder, const char* sourceName, int in) {
     if (auto ec = CopyData(in, out.Get())) {
         return ec;
     }
-    if (auto ec = CopyMetadata(source, in, out.Get())) {
+    if (auto ec = CopyMetadata(source, in, out.Get(), TraitsOfHandle(in))) {
         return ec;
     }
     guard.Release();
@@ -447,7 +449,8 @@ int CreatePrivateName(int folder, const char* prefix, const char* suffix, std::s
 
 std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
                                      const char* toName,
-                                     std::optional<std::uint64_t>* fingerprint) {
+                                     std::optional<std::uint64_t>* fingerprint,
+                                     bool renameKeepsTime) {
     std::filesystem::path folderPath = from.parent_path();
     if (folderPath.empty()) {
         folderPath = ".";
@@ -506,7 +509,7 @@ std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFo
     guard.Release();
     // A driver that stamps a file with the time of its rename has just
     // overwritten the source's time on the copy: it is set again.
-    if (TraitsOfHandle(toFolder).renameSetsTime) {
+    if (!renameKeepsTime && TraitsOfHandle(toFolder).renameSetsTime) {
         const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
         futimens(out.Get(), times.data());
     }

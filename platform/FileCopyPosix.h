@@ -32,8 +32,11 @@ std::error_code RemoveCheckedSource(int folder, const char* name, int in, const 
 // destination, rename into place without replace, move the source aside,
 // check it, delete it. When given, fingerprint receives the fingerprint
 // (ContentFingerprint.h) of the bytes copied, taken as they were read.
+// renameKeepsTime says that the destination's driver is known to keep a
+// file's time when it renames it; otherwise the volume is asked.
 std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
                                      const char* toName,
-                                     std::optional<std::uint64_t>* fingerprint = nullptr);
+                                     std::optional<std::uint64_t>* fingerprint = nullptr,
+                                     bool renameKeepsTime = false);
 
 } // namespace platform
