@@ -56,6 +56,8 @@ constexpr const char* kCommandsHelp =
     "                        (default: \"%Artist - %Title\")\n"
     "    --id3v1-first       read the ID3v1 tag first (default: ID3v2 first)\n"
     "    --remove-sources    remove the emptied source folders without asking\n"
+    "    --companions        move covers, lyrics, cue sheets, rip logs and\n"
+    "                        playlists with the music\n"
     "    --dry-run           print where each file would go; change nothing\n"
     "\n"
     "  tunebrisk-cli runs\n"

@@ -304,12 +304,7 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
             Say(line + dryMark);
             return UndoResult::Back;
         }
-        if (rewriteundo::Restore(entry)) {
-            Say(line + L" 失败");
-            return UndoResult::Stayed;
-        }
-        Say(line + L" 成功");
-        return UndoResult::Back;
+        return Report(line, !rewriteundo::Restore(entry), UndoResult::Back);
     }
     case Step::Kind::MakeFolder: {
         const std::wstring line = L"重建文件夹 " + QuotedPath(entry.path);
@@ -318,13 +313,9 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
             Say(line + dryMark);
             return UndoResult::Made;
         }
-        if (!platform::CreateOneFolder(fs::path(entry.path)) &&
-            !platform::PathExists(fs::path(entry.path))) {
-            Say(line + L" 失败");
-            return UndoResult::Stayed;
-        }
-        Say(line + L" 成功");
-        return UndoResult::Made;
+        const bool made = platform::CreateOneFolder(fs::path(entry.path)) ||
+                          platform::PathExists(fs::path(entry.path));
+        return Report(line, made, UndoResult::Made);
     }
     case Step::Kind::RemoveFolder: {
         const std::wstring line = L"删除文件夹 " + QuotedPath(entry.path);
@@ -344,6 +335,11 @@ UndoResult CUndoRun::Carry(const JournalEntry& entry, const Step& step) {
     }
     }
     return UndoResult::Nothing;
+}
+
+UndoResult CUndoRun::Report(const std::wstring& line, bool succeeded, UndoResult result) {
+    Say(line + (succeeded ? L" 成功" : L" 失败"));
+    return succeeded ? result : UndoResult::Stayed;
 }
 
 UndoOutcome CUndoRun::Run(bool dryRun) {

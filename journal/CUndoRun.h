@@ -62,6 +62,9 @@ private:
     bool ParentMadeByRun(const std::filesystem::path& parent) const;
     void RemoveAbandonedCopies() const;
     UndoResult Carry(const JournalEntry& entry, const Step& step);
+    // Says the line with " 成功" or " 失败" and gives the step's result, or
+    // Stayed when it failed.
+    UndoResult Report(const std::wstring& line, bool succeeded, UndoResult result);
     void Say(const std::wstring& line);
     void Report(std::int32_t done, std::int32_t total) const;
     // A folder is there, or a dry run has said it would be made again.
