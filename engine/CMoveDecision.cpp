@@ -171,7 +171,7 @@ const CMoveDecision::FolderResult& CMoveDecision::EnsureFolder(const platform::N
             continue;
         }
         FolderResult child;
-        child.error = CheckNameForVolume(part, TraitsOf(result.folder));
+        child.error = CheckNameForVolume(part, m_fileSystem.FolderTraits(result.folder));
         if (!child.error) {
             child.error = m_fileSystem.OpenChild(result.folder, part, child.folder);
         }
@@ -202,7 +202,8 @@ std::error_code CMoveDecision::Place(const platform::NativeText& source,
                                      CTargetFileSystem::Folder folder,
                                      const platform::NativeText& name, bool& alreadyThere) {
     alreadyThere = false;
-    const platform::VolumeTraits& traits = TraitsOf(folder);
+    // The file systems keep each folder's traits once asked.
+    const platform::VolumeTraits traits = m_fileSystem.FolderTraits(folder);
     if (auto ec = CheckNameForVolume(name, traits)) {
         return ec;
     }
@@ -236,14 +237,6 @@ std::error_code CMoveDecision::Place(const platform::NativeText& source,
         NoteMoved(sourceFolder, source, folder, name);
     }
     return ec;
-}
-
-const platform::VolumeTraits& CMoveDecision::TraitsOf(CTargetFileSystem::Folder folder) {
-    const auto known = m_traits.find(folder);
-    if (known != m_traits.end()) {
-        return known->second;
-    }
-    return m_traits.emplace(folder, m_fileSystem.FolderTraits(folder)).first->second;
 }
 
 CMoveDecision::CaseIndex& CMoveDecision::IndexOf(CTargetFileSystem::Folder folder) {

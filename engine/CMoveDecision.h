@@ -64,7 +64,6 @@ private:
         std::unordered_map<std::wstring, platform::NativeText> names;
     };
 
-    const platform::VolumeTraits& TraitsOf(CTargetFileSystem::Folder folder);
     CaseIndex& IndexOf(CTargetFileSystem::Folder folder);
     // Another entry than the file itself under the name in another case.
     std::error_code CheckOtherCase(const platform::NativeText& source,
@@ -75,7 +74,6 @@ private:
                    const platform::NativeText& name);
 
     CTargetFileSystem& m_fileSystem;
-    std::unordered_map<CTargetFileSystem::Folder, platform::VolumeTraits> m_traits;
     std::unordered_map<CTargetFileSystem::Folder, CaseIndex> m_caseIndex;
     std::filesystem::path m_target;
     std::filesystem::path m_otherFolder;

@@ -38,7 +38,8 @@ public:
     // True when this run made the folder (rather than finding it).
     virtual bool WasMade(Folder /*folder*/) const { return false; }
     // What the volume that holds the folder is like: its name rule, whether
-    // it tells case apart.
+    // it tells case apart. Asked for every move: a file system that has to
+    // ask the volume keeps the answer.
     virtual platform::VolumeTraits FolderTraits(Folder /*folder*/) { return {}; }
     // The names of the entries in the folder now, as this file system sees
     // them.
