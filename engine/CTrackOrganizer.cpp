@@ -248,8 +248,14 @@ bool CTrackOrganizer::FlushPathList() {
 }
 
 void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
+    if (!m_folderListAhead) {
+        const ReadAheadSettings settings =
+            m_readAhead.value_or(ReadAheadSettings::FromEnvironment());
+        m_folderListAhead = std::make_unique<CFolderListAhead>(
+            settings.depth, settings.threadsAtOnce, m_stopRequested);
+    }
     std::error_code ec;
-    const std::vector<platform::FolderEntry> entries = platform::ListFolder(folder, ec);
+    const std::vector<platform::FolderEntry> entries = m_folderListAhead->List(folder, ec);
     if (ec) {
         return;
     }
@@ -267,11 +273,11 @@ void CTrackOrganizer::AddFolder(const std::filesystem::path& folder) {
         if (IsStopRequested() || !m_pathListHealthy) {
             return;
         }
-        if (entry.isHidden || entry.isSystem) {
+        if (CFolderListAhead::Enters(entry)) {
+            AddFolder(folder / entry.name);
             continue;
         }
-        if (entry.isFolder) {
-            AddFolder(folder / entry.name);
+        if (entry.isHidden || entry.isSystem) {
             continue;
         }
         // The extension lies in the entry's name, so testing the name is
@@ -312,6 +318,7 @@ void CTrackOrganizer::ReportMoveFailed(const TrackEntry& entry, const MoveOutcom
 }
 
 void CTrackOrganizer::Reset() {
+    m_folderListAhead.reset();
     m_logSink = nullptr;
     m_id3v2First = false;
     m_companions = false;

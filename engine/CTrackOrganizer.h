@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CFolderListAhead.h"
 #include "engine/CTagReadAhead.h"
 #include "engine/CTrackList.h"
 #include "engine/CompanionOutcome.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,8 @@ public:
     // Writes the records gathered so far; false (with a log line) when the
     // write fails, which marks the list broken.
     bool FlushPathList();
+    // Collecting is over: the folders listed ahead are let go.
+    void EndCollecting() { m_folderListAhead.reset(); }
 
     // Planning. The tags of the files next in line are read ahead as the
     // settings say; unset, TUNEBRISK_READ_AHEAD does (see ReadAheadSettings).
@@ -166,6 +170,9 @@ private:
     CJournalWriter* m_journal = nullptr;
     CPendingMoves* m_pendingMoves = nullptr;
     std::optional<ReadAheadSettings> m_readAhead;
+    // While collecting: the folders next in line are listed ahead as the
+    // read-ahead settings say. It watches m_stopRequested, so it comes after.
+    std::unique_ptr<CFolderListAhead> m_folderListAhead;
     // How far ahead the moves' sources are looked up: the read-ahead depth
     // when the planning found the sources slow to read, else 0.
     std::size_t m_sourceLookDepth = 0;

@@ -223,6 +223,7 @@ int CollectSources(CTrackOrganizer& organizer, CSortRunHost& host, std::vector<S
         host.OnSourceCollected(i, organizer.GetFileCount());
         host.OnProgress(0, organizer.GetFileCount());
     }
+    organizer.EndCollecting();
     // Also when the run stops here: the list on disk then holds every path
     // collected, and a failing write still ends the run as broken.
     organizer.FlushPathList();

@@ -150,6 +150,23 @@ const std::vector<TreeCase>& TreeCases() {
              }
          },
          L"失败"},
+        // Folders within folders, listed ahead of the collection, with
+        // folders it does not enter: hidden ones and a link back to the top.
+        {"DeepFoldersHiddenFoldersAndLinks",
+         [](const TempDir& dir) {
+             for (int i = 0; i < 120; ++i) {
+                 const std::string n = std::to_string(i);
+                 dir.WriteFile("in/g" + std::to_string(i % 3) + "/a" + std::to_string(i % 4) +
+                                   "/b" + std::to_string(i % 5) + "/s" + n + ".mp3",
+                               MakeTaggedMp3("T" + n, "A" + std::to_string(i % 6), "B"));
+             }
+             dir.WriteFile("in/.hidden/h.mp3", MakeTaggedMp3("Hidden", "H", ""));
+             dir.WriteFile("in/g0/a1/.cache/c.mp3", MakeTaggedMp3("Cached", "C", ""));
+             // Where links cannot be made the rest of the tree still shows.
+             std::error_code ec;
+             fs::create_directory_symlink(dir / "in", dir / "in/g1/loop", ec);
+         },
+         nullptr, L"s119.mp3"},
         {"StopWhileMoving", [](const TempDir& dir) { MakeManySongs(dir, 100); },
          [](const std::wstring& line, CTrackOrganizer& organizer, const TempDir&) {
              static int moves = 0;

@@ -1,0 +1,166 @@
+#include "engine/CFolderListAhead.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// A few listings first, and an average over several, so that one large
+// folder or a moment of a busy processor does not start the threads.
+constexpr std::size_t kListingsBeforeJudging = 4;
+// Weight of the newest listing in the running average.
+constexpr double kAverageWeight = 0.25;
+
+} // namespace
+
+CFolderListAhead::CFolderListAhead(std::size_t depth, bool threadsAtOnce,
+                                   const std::atomic<bool>& stopRequested, Lister lister,
+                                   std::chrono::nanoseconds slowListing)
+    : m_stopRequested(stopRequested), m_lister(std::move(lister)), m_depth(depth),
+      m_slowListing(slowListing) {
+    if (threadsAtOnce) {
+        StartThreads();
+    }
+}
+
+CFolderListAhead::~CFolderListAhead() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_work.notify_all();
+    for (std::thread& thread : m_threads) {
+        thread.join();
+    }
+}
+
+bool CFolderListAhead::Enters(const platform::FolderEntry& entry) {
+    return entry.isFolder && !entry.isHidden && !entry.isSystem;
+}
+
+std::vector<platform::FolderEntry> CFolderListAhead::List(const std::filesystem::path& folder,
+                                                          std::error_code& ec) {
+    if (m_depth < 2) {
+        return m_lister(folder, ec);
+    }
+    std::unique_lock lock(m_mutex);
+    if (const auto taken = m_taken.find(folder.native()); taken != m_taken.end()) {
+        // Elements stay where they are when the map grows; only this thread
+        // removes them.
+        Listing* listing = &taken->second;
+        m_done.wait(lock, [listing] { return listing->done; });
+        ec = listing->ec;
+        std::vector<platform::FolderEntry> entries = std::move(listing->entries);
+        m_taken.erase(folder.native());
+        lock.unlock();
+        m_work.notify_all();
+        return entries;
+    }
+    Key key;
+    if (const auto queued = m_queuedKeys.find(folder.native()); queued != m_queuedKeys.end()) {
+        key = std::move(queued->second);
+        m_queue.erase(key);
+        m_queuedKeys.erase(queued);
+    } else {
+        key = {static_cast<std::uint32_t>(m_nextTree++)};
+    }
+    lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<platform::FolderEntry> entries = m_lister(folder, ec);
+    const auto time = std::chrono::steady_clock::now() - start;
+    lock.lock();
+    if (!ec) {
+        Queue(folder, key, entries);
+    }
+    lock.unlock();
+    if (ThreadsStarted()) {
+        m_work.notify_all();
+    } else {
+        NoteListingTime(time);
+    }
+    return entries;
+}
+
+// Called with the mutex held.
+void CFolderListAhead::Queue(const std::filesystem::path& folder, const Key& key,
+                             const std::vector<platform::FolderEntry>& entries) {
+    std::uint32_t index = 0;
+    for (const platform::FolderEntry& entry : entries) {
+        if (!Enters(entry)) {
+            continue;
+        }
+        std::filesystem::path child = folder / entry.name;
+        Key childKey = key;
+        childKey.push_back(index++);
+        // A folder reached twice (a source inside another) is listed once.
+        if (m_queuedKeys.count(child.native()) != 0 || m_taken.count(child.native()) != 0) {
+            continue;
+        }
+        m_queuedKeys.emplace(child.native(), childKey);
+        m_queue.emplace(std::move(childKey), std::move(child));
+    }
+}
+
+void CFolderListAhead::NoteListingTime(std::chrono::steady_clock::duration time) {
+    const double nanoseconds =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count());
+    m_averageNanoseconds = m_listings == 0 ? nanoseconds
+                                           : m_averageNanoseconds * (1.0 - kAverageWeight) +
+                                                 nanoseconds * kAverageWeight;
+    ++m_listings;
+    if (m_listings >= kListingsBeforeJudging &&
+        m_averageNanoseconds >= static_cast<double>(m_slowListing.count())) {
+        StartThreads();
+    }
+}
+
+void CFolderListAhead::StartThreads() {
+    if (m_depth < 2 || ThreadsStarted()) {
+        return;
+    }
+    const std::size_t count = std::min(m_depth, kMaxThreads);
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            m_threads.emplace_back([this] { ListLoop(); });
+        } catch (const std::system_error&) {
+            // The system has no more threads to give: the ones started list
+            // ahead, and the collection lists whatever they have not taken.
+            break;
+        }
+    }
+}
+
+// Called with the mutex held.
+bool CFolderListAhead::HasWork() const {
+    return !m_queue.empty() && m_taken.size() < m_depth;
+}
+
+void CFolderListAhead::ListLoop() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_work.wait(lock, [this] { return m_closing || m_stopRequested.load() || HasWork(); });
+        if (m_closing || m_stopRequested.load()) {
+            return;
+        }
+        const auto first = m_queue.begin();
+        const std::filesystem::path folder = std::move(first->second);
+        Listing& listing = m_taken[folder.native()];
+        listing.key = first->first;
+        m_queuedKeys.erase(folder.native());
+        m_queue.erase(first);
+        lock.unlock();
+        std::error_code ec;
+        std::vector<platform::FolderEntry> entries = m_lister(folder, ec);
+        lock.lock();
+        // The collection waits for a listing under way and never removes it
+        // before it is done.
+        if (!ec) {
+            Queue(folder, listing.key, entries);
+        }
+        listing.ec = ec;
+        listing.entries = std::move(entries);
+        listing.done = true;
+        m_done.notify_all();
+        m_work.notify_all();
+    }
+}
