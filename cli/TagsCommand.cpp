@@ -32,7 +32,7 @@ const char* SourceName(TagSource source) {
 // five fields (empty without a tag), and the encoding of the tag's legacy
 // text when it has any.
 Json DescribeFile(const std::string& file, bool id3v1First) {
-    const TrackTags tags = ReadTrackTags(PathFromArgument(file), !id3v1First);
+    const TrackTags tags = ReadTrackTags(PathFromArgument(file), !id3v1First, false);
     Json line;
     line["path"] = file;
     line["tag"] = tags.source == TagSource::None ? Json(nullptr) : Json(SourceName(tags.source));

@@ -5,11 +5,10 @@
 
 namespace {
 
-// A few listings first, and an average over several, so that one large
-// folder or a moment of a busy processor does not start the threads.
-constexpr std::size_t kListingsBeforeJudging = 4;
-// Weight of the newest listing in the running average.
-constexpr double kAverageWeight = 0.25;
+// On a share even the smallest folder's listing waits for several answers;
+// so many slow listings in a row are not a few large folders or a moment of
+// a busy processor.
+constexpr std::size_t kSlowListingsInARow = 4;
 
 } // namespace
 
@@ -102,14 +101,8 @@ void CFolderListAhead::Queue(const std::filesystem::path& folder, const Key& key
 }
 
 void CFolderListAhead::NoteListingTime(std::chrono::steady_clock::duration time) {
-    const double nanoseconds =
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count());
-    m_averageNanoseconds = m_listings == 0 ? nanoseconds
-                                           : m_averageNanoseconds * (1.0 - kAverageWeight) +
-                                                 nanoseconds * kAverageWeight;
-    ++m_listings;
-    if (m_listings >= kListingsBeforeJudging &&
-        m_averageNanoseconds >= static_cast<double>(m_slowListing.count())) {
+    m_slowInARow = time >= m_slowListing ? m_slowInARow + 1 : 0;
+    if (m_slowInARow >= kSlowListingsInARow) {
         StartThreads();
     }
 }

@@ -26,16 +26,18 @@
 // Folders are listed ahead in the order the collection will enter them: the
 // folders of a listing (the ones it enters, see Enters) come right after
 // their parent, before the parent's later siblings. At most `depth` listings
-// are under way or waiting to be taken. As with the tag reading, threads are
-// started only once listings turn out slow (or at once when asked), and a
-// stop request ends the listing: nothing new starts, and the destructor waits
-// only for the listings under way.
+// are under way or waiting to be taken. Threads are started only once several
+// listings in a row turn out slow (or at once when asked): on a warm disk a
+// listing takes microseconds, and only a large folder takes long, for the
+// processor's work on its names, not for a wait. A stop request ends the
+// listing: nothing new starts, and the destructor waits only for the
+// listings under way.
 class CFolderListAhead {
 public:
     using Lister = std::function<std::vector<platform::FolderEntry>(
         const std::filesystem::path& folder, std::error_code& ec)>;
 
-    // A listing that takes this long on average waits for its volume.
+    // A listing that takes this long may wait for its volume.
     static constexpr std::chrono::microseconds kSlowListing{500};
     static constexpr std::size_t kMaxThreads = 16;
 
@@ -96,7 +98,7 @@ private:
     bool m_closing = false;
     std::vector<std::thread> m_threads;
 
-    // Kept on the caller's thread alone, while no thread lists.
-    double m_averageNanoseconds = 0.0;
-    std::size_t m_listings = 0;
+    // Kept on the caller's thread alone, while no thread lists: how many of
+    // its last listings took slowListing or longer, one after the other.
+    std::size_t m_slowInARow = 0;
 };

@@ -37,8 +37,8 @@ ReadAheadSettings ReadAheadSettings::FromEnvironment() {
 }
 
 CTagReadAhead::CTagReadAhead(const ReadAheadSettings& settings, bool id3v2First,
-                             const std::atomic<bool>& stopRequested)
-    : m_id3v2First(id3v2First), m_stopRequested(stopRequested),
+                             bool seeContent, const std::atomic<bool>& stopRequested)
+    : m_id3v2First(id3v2First), m_seeContent(seeContent), m_stopRequested(stopRequested),
       m_threadsAtOnce(settings.threadsAtOnce),
       m_slots(std::clamp<std::size_t>(settings.depth, 1, ReadAheadSettings::kMaxDepth)) {
     if (m_threadsAtOnce) {
@@ -83,7 +83,7 @@ CTagReadAhead::Track CTagReadAhead::Pop() {
         ++m_nextRead;
         lock.unlock();
         const auto start = std::chrono::steady_clock::now();
-        TrackTags tags = ReadTrackTags(slot.track.path, m_id3v2First);
+        TrackTags tags = ReadTrackTags(slot.track.path, m_id3v2First, m_seeContent);
         const auto time = std::chrono::steady_clock::now() - start;
         lock.lock();
         slot.track.tags = std::move(tags);
@@ -107,7 +107,7 @@ CTagReadAhead::Track CTagReadAhead::Pop() {
     // sharing, two reads of one file listed twice can meet and one of them
     // fails, and the plan must not depend on that.
     if (readByReader && track.tags.source == TagSource::None) {
-        track.tags = ReadTrackTags(track.path, m_id3v2First);
+        track.tags = ReadTrackTags(track.path, m_id3v2First, m_seeContent);
     }
     return track;
 }
@@ -153,7 +153,7 @@ void CTagReadAhead::ReaderLoop() {
         // The run leaves a slot alone while it is being read.
         const std::filesystem::path& path = slot.track.path;
         lock.unlock();
-        TrackTags tags = ReadTrackTags(path, m_id3v2First);
+        TrackTags tags = ReadTrackTags(path, m_id3v2First, m_seeContent);
         lock.lock();
         slot.track.tags = std::move(tags);
         slot.readByReader = true;

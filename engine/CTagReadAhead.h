@@ -42,7 +42,8 @@ struct ReadAheadSettings {
 // destructor waits only for the reads already under way.
 class CTagReadAhead {
 public:
-    CTagReadAhead(const ReadAheadSettings& settings, bool id3v2First,
+    // seeContent as for ReadTrackTags.
+    CTagReadAhead(const ReadAheadSettings& settings, bool id3v2First, bool seeContent,
                   const std::atomic<bool>& stopRequested);
     ~CTagReadAhead();
     CTagReadAhead(const CTagReadAhead&) = delete;
@@ -78,6 +79,7 @@ private:
     Slot& SlotAt(std::size_t sequence) { return m_slots[sequence % m_slots.size()]; }
 
     const bool m_id3v2First;
+    const bool m_seeContent;
     const std::atomic<bool>& m_stopRequested;
     const bool m_threadsAtOnce;
 

@@ -100,6 +100,9 @@ CTrackOrganizer::~CTrackOrganizer() {
 }
 
 bool CTrackOrganizer::OpenPathList(CLogSink* logSink) {
+    // Listings taken ahead for an earlier run that stopped are out of date,
+    // and its threads ended with its stop.
+    m_folderListAhead.reset();
     m_id3v2First = false;
     m_companions = false;
     m_quietFolders.clear();

@@ -152,7 +152,7 @@ void CTrackOrganizer::BuildTrackList() {
     // Tags are read ahead in parallel; the plans are made here, one after the
     // other in the order of the path list, exactly as without reading ahead.
     const ReadAheadSettings settings = m_readAhead.value_or(ReadAheadSettings::FromEnvironment());
-    CTagReadAhead readAhead(settings, m_id3v2First, m_stopRequested);
+    CTagReadAhead readAhead(settings, m_id3v2First, m_journal != nullptr, m_stopRequested);
     m_sourceLookDepth = 0;
     const auto planNext = [this, &readAhead] {
         const CTagReadAhead::Track track = readAhead.Pop();
@@ -196,7 +196,7 @@ bool CTrackOrganizer::MakeTrackEntry(const fs::path& path) {
 }
 
 bool CTrackOrganizer::PlanTrack(const fs::path& path, const std::wstring& wide) {
-    return PlanFromTags(path, wide, ReadTrackTags(path, m_id3v2First));
+    return PlanFromTags(path, wide, ReadTrackTags(path, m_id3v2First, m_journal != nullptr));
 }
 
 bool CTrackOrganizer::PlanFromTags(const fs::path& path, const std::wstring& wide,

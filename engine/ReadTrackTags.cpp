@@ -44,7 +44,7 @@ std::optional<SeenContent> SeeContent(tags::CTagInput& input,
 
 } // namespace
 
-TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First) {
+TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First, bool seeContent) {
     TrackTags tags;
     // One open serves both readers and the fingerprint.
     tags::CTagInput input;
@@ -68,7 +68,7 @@ TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First) {
         // short for a tag; that either reader could not read it is what counts.
         tags.unreadable = first == kCannotOpen || second == kCannotOpen;
     }
-    if (tags.source != TagSource::None) {
+    if (seeContent && tags.source != TagSource::None) {
         tags.content = SeeContent(input, stamp);
     }
     return tags;

@@ -31,4 +31,8 @@ struct TrackTags {
 // Reads a track's tags in the order of the tag order flag: with id3v2First
 // the ID3v2 tag, and the ID3v1 tag only when the file has no ID3v2 tag; else
 // the other way round. Every field comes from the one tag that was found.
-TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First);
+// With seeContent the file's stamp and fingerprint are kept as well, for the
+// run's journal; a run that keeps none (a dry run) spares the read of the
+// file's end, a wait for each file on a share.
+TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First,
+                        bool seeContent = true);

@@ -264,8 +264,32 @@ TEST(FolderListAheadTest, ListsNoMoreThanTheDepthAhead) {
 }
 
 // On a fast disk threads would only cost: the caller lists folders itself
-// until listings turn out slow.
+// until listings turn out slow, several in a row; a large folder now and then
+// is no slow volume.
 TEST(FolderListAheadTest, ThreadsStartOnlyOnceListingsAreSlow) {
+    for (const bool allSlow : {false, true}) {
+        SCOPED_TRACE(allSlow);
+        FakeTree tree;
+        MakeTree(tree);
+        CFolderListAhead::Lister lister = tree.Lister();
+        const std::atomic<bool> stop{false};
+        CFolderListAhead ahead(
+            16, false, stop,
+            [&lister, allSlow](const fs::path& folder, std::error_code& ec) {
+                if (allSlow || folder.filename() == "A" || folder.filename() == "B") {
+                    std::this_thread::sleep_for(10ms);
+                }
+                return lister(folder, ec);
+            },
+            5ms);
+        for (const char* folder : {"root", "root/A", "root/A/A1", "root/A/A1/deep", "root/A/A2",
+                                   "root/B", "root/B/B1", "root/B/B2", "root/B/B3"}) {
+            std::error_code ec;
+            ahead.List(Joined(folder), ec);
+        }
+        EXPECT_EQ(ahead.ThreadsStarted(), allSlow);
+    }
+
     for (const bool slow : {false, true}) {
         SCOPED_TRACE(slow);
         FakeTree tree;

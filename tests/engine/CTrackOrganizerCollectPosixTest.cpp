@@ -1,8 +1,10 @@
 #include "tests/engine/PathListFixture.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,6 +176,45 @@ TEST_F(PathListTest, FailedWriteMarksThePathListUnhealthyAndStopsCollecting) {
     EXPECT_EQ(sink.lines.size(), 1u);
     ASSERT_TRUE(organizer.OpenPathList(&sink));
     EXPECT_TRUE(organizer.IsPathListHealthy());
+}
+
+// Listings taken ahead for a run that stopped are of that moment: the next
+// run lists every folder afresh. The stop comes when the collection meets a
+// link early in the tree, once the threads have had time to list ahead.
+TEST_F(PathListTest, ARunAfterAStoppedOneListsEveryFolderAfresh) {
+    const fs::path root = tmp / "src";
+    constexpr int kLeaves = 240;
+    const auto leaf = [&root](int i) {
+        return root / ("a" + std::to_string(i % 4)) / ("b" + std::to_string(i % 6)) /
+               ("c" + std::to_string(i));
+    };
+    for (int i = 0; i < kLeaves; ++i) {
+        Touch(leaf(i) / "s.mp3");
+    }
+    // Named to come before every folder of a0.
+    fs::create_directory_symlink(root, root / "a0" / "0link");
+    struct StopAtTheLink : CLogSink {
+        void PostLogLine(const std::wstring&) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            organizer->RequestStop();
+        }
+        CTrackOrganizer* organizer = nullptr;
+    } stopping;
+    stopping.organizer = &organizer;
+    ReadAheadSettings ahead;
+    ahead.depth = 16;
+    ahead.threadsAtOnce = true;
+    organizer.SetReadAhead(ahead);
+    ASSERT_TRUE(organizer.OpenPathList(&stopping));
+    organizer.AddFolder(root);
+    ASSERT_LT(Collected().size(), static_cast<std::size_t>(kLeaves));
+
+    for (int i = 0; i < kLeaves; ++i) {
+        Touch(leaf(i) / "t.mp3");
+    }
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(root);
+    EXPECT_EQ(Collected().size(), static_cast<std::size_t>(2 * kLeaves));
 }
 
 } // namespace

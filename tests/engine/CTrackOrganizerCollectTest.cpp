@@ -1,9 +1,12 @@
 #include "tests/engine/PathListFixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -200,6 +203,55 @@ TEST_F(PathListTest, StopRequestEndsTheScanUntilTheNextRun) {
     EXPECT_FALSE(organizer.IsStopRequested());
     organizer.AddFolder(tmp / "src");
     EXPECT_EQ(organizer.GetFileCount(), 1);
+}
+
+// Folders listed ahead change nothing but when they are listed: a stop from
+// another thread ends the collection with the start of the whole list, and
+// the next run lists every folder afresh, songs added since included.
+TEST_F(PathListTest, StopWhileListingAheadEndsWithTheStartOfTheList) {
+    const fs::path root = tmp / "src";
+    const auto leaf = [&root](int i) {
+        return root / ("a" + std::to_string(i % 4)) / ("b" + std::to_string(i % 6)) /
+               ("c" + std::to_string(i));
+    };
+    constexpr int kLeaves = 240;
+    for (int i = 0; i < kLeaves; ++i) {
+        Touch(leaf(i) / "s.mp3");
+    }
+    ReadAheadSettings ahead;
+    ahead.depth = 16;
+    ahead.threadsAtOnce = true;
+    ReadAheadSettings one;
+    one.depth = 1;
+    std::size_t songs = kLeaves;
+    for (const int delay : {0, 100, 1000, 5000}) {
+        SCOPED_TRACE(delay);
+        organizer.SetReadAhead(one);
+        ASSERT_TRUE(organizer.OpenPathList(&sink));
+        organizer.AddFolder(root);
+        const std::vector<fs::path> whole = Collected();
+        ASSERT_EQ(whole.size(), songs);
+
+        organizer.SetReadAhead(ahead);
+        ASSERT_TRUE(organizer.OpenPathList(&sink));
+        std::thread stopper([this, delay] {
+            std::this_thread::sleep_for(std::chrono::microseconds(delay));
+            organizer.RequestStop();
+        });
+        organizer.AddFolder(root);
+        stopper.join();
+        const std::vector<fs::path> stopped = Collected();
+        ASSERT_LE(stopped.size(), whole.size());
+        EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), whole.begin()));
+
+        for (int i = 0; i < kLeaves; ++i) {
+            Touch(leaf(i) / ("n" + std::to_string(delay) + ".mp3"));
+        }
+        songs += kLeaves;
+    }
+    ASSERT_TRUE(organizer.OpenPathList(&sink));
+    organizer.AddFolder(root);
+    EXPECT_EQ(Collected().size(), songs);
 }
 
 // --- Life of the path list file --------------------------------------------

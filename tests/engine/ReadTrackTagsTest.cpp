@@ -129,6 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"Id3v1First", kBoth + Audio(9000) + V1Block("One"), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A run that keeps no journal asks for the tags alone: they are the same, and
+// nothing of the content is kept.
+TEST(ReadTrackTagsFileTest, TagsAloneAreTheSameTagsWithoutTheContent) {
+    TempDir dir;
+    const auto file = dir.WriteFile("track.mp3", V2("Two") + Audio(300000));
+    const TrackTags withContent = ReadTrackTags(file, true);
+    const TrackTags alone = ReadTrackTags(file, true, false);
+    ASSERT_TRUE(withContent.content);
+    EXPECT_FALSE(alone.content);
+    EXPECT_EQ(alone.source, withContent.source);
+    EXPECT_EQ(alone.fields.title, withContent.fields.title);
+    EXPECT_EQ(alone.fields.artist, withContent.fields.artist);
+}
+
 TEST(ReadTrackTagsFileTest, AFileWithoutATagHasNoContentSeen) {
     TempDir dir;
     EXPECT_FALSE(ReadTrackTags(dir.WriteFile("plain.mp3", Audio(10000)), true).content);
