@@ -91,9 +91,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_work; // a folder was queued, a listing taken, or closing
     std::condition_variable m_done; // a listing is done
-    std::map<Key, std::filesystem::path> m_queue;  // to list, in the collection's order
+    std::map<Key, std::filesystem::path> m_queue;   // to list, in the collection's order
     std::unordered_map<PathText, Key> m_queuedKeys; // the same, by folder
-    std::unordered_map<PathText, Listing> m_taken; // under way or done, not yet asked for
+    std::unordered_map<PathText, Listing> m_taken;  // under way or done, not yet asked for
     std::size_t m_nextTree = 0;
     bool m_closing = false;
     std::vector<std::thread> m_threads;

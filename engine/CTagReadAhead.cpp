@@ -36,8 +36,8 @@ ReadAheadSettings ReadAheadSettings::FromEnvironment() {
     return settings;
 }
 
-CTagReadAhead::CTagReadAhead(const ReadAheadSettings& settings, bool id3v2First,
-                             bool seeContent, const std::atomic<bool>& stopRequested)
+CTagReadAhead::CTagReadAhead(const ReadAheadSettings& settings, bool id3v2First, bool seeContent,
+                             const std::atomic<bool>& stopRequested)
     : m_id3v2First(id3v2First), m_seeContent(seeContent), m_stopRequested(stopRequested),
       m_threadsAtOnce(settings.threadsAtOnce),
       m_slots(std::clamp<std::size_t>(settings.depth, 1, ReadAheadSettings::kMaxDepth)) {

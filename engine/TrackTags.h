@@ -34,5 +34,4 @@ struct TrackTags {
 // With seeContent the file's stamp and fingerprint are kept as well, for the
 // run's journal; a run that keeps none (a dry run) spares the read of the
 // file's end, a wait for each file on a share.
-TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First,
-                        bool seeContent = true);
+TrackTags ReadTrackTags(const std::filesystem::path& path, bool id3v2First, bool seeContent = true);

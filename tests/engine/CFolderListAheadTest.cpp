@@ -1,12 +1,11 @@
 #include "engine/CFolderListAhead.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -163,6 +162,17 @@ void MakeTree(FakeTree& tree) {
     tree.Add("root/C", {File("c.mp3")});
 }
 
+// A root with `count` folders f100, f101, ..., a song in each.
+void MakeWideTree(FakeTree& tree, int count) {
+    std::vector<platform::FolderEntry> wide;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(100 + i);
+        wide.push_back(Folder(name));
+        tree.Add("root/" + name, {File("s.mp3")});
+    }
+    tree.Add("root", wide);
+}
+
 struct WalkCase {
     std::size_t depth;
     bool threadsAtOnce;
@@ -202,9 +212,8 @@ TEST_P(FolderListAheadWalkTest, WalkSeesWhatItWouldListItselfAndEachFolderIsList
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FolderListAheadWalkTest,
-                         ::testing::Values(WalkCase{1, false}, WalkCase{2, true},
-                                           WalkCase{3, true}, WalkCase{16, true},
-                                           WalkCase{16, false}));
+                         ::testing::Values(WalkCase{1, false}, WalkCase{2, true}, WalkCase{3, true},
+                                           WalkCase{16, true}, WalkCase{16, false}));
 
 // The folders listed ahead are the ones the collection enters next: those
 // below a folder before the folder's later siblings and theirs.
@@ -243,13 +252,7 @@ TEST(FolderListAheadTest, ListsAheadInTheOrderTheCollectionEntersFolders) {
 // taken than the depth, however many folders are known.
 TEST(FolderListAheadTest, ListsNoMoreThanTheDepthAhead) {
     FakeTree tree;
-    std::vector<platform::FolderEntry> wide;
-    for (int i = 0; i < 50; ++i) {
-        const std::string name = "f" + std::to_string(100 + i);
-        wide.push_back(Folder(name));
-        tree.Add("root/" + name, {File("s.mp3")});
-    }
-    tree.Add("root", wide);
+    MakeWideTree(tree, 50);
     const std::atomic<bool> stop{false};
     CFolderListAhead ahead(4, true, stop, tree.Lister());
     std::error_code ec;
@@ -316,13 +319,7 @@ TEST(FolderListAheadTest, ThreadsStartOnlyOnceListingsAreSlow) {
 // the listings under way, and a folder asked for afterwards is still listed.
 TEST(FolderListAheadTest, StopEndsListingAheadAndWaitsOnlyForListingsUnderWay) {
     FakeTree tree;
-    std::vector<platform::FolderEntry> wide;
-    for (int i = 0; i < 20; ++i) {
-        const std::string name = "f" + std::to_string(100 + i);
-        wide.push_back(Folder(name));
-        tree.Add("root/" + name, {File("s.mp3")});
-    }
-    tree.Add("root", wide);
+    MakeWideTree(tree, 20);
     std::atomic<bool> stop{false};
     tree.Hold();
     {

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
