@@ -23,14 +23,7 @@ CFolderListAhead::CFolderListAhead(std::size_t depth, bool threadsAtOnce,
 }
 
 CFolderListAhead::~CFolderListAhead() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_closing = true;
-    }
-    m_work.notify_all();
-    for (std::thread& thread : m_threads) {
-        thread.join();
-    }
+    m_threads.Close(m_mutex, m_closing, m_work);
 }
 
 bool CFolderListAhead::Enters(const platform::FolderEntry& entry) {
@@ -111,16 +104,7 @@ void CFolderListAhead::StartThreads() {
     if (m_depth < 2 || ThreadsStarted()) {
         return;
     }
-    const std::size_t count = std::min(m_depth, kMaxThreads);
-    for (std::size_t i = 0; i < count; ++i) {
-        try {
-            m_threads.emplace_back([this] { ListLoop(); });
-        } catch (const std::system_error&) {
-            // The system has no more threads to give: the ones started list
-            // ahead, and the collection lists whatever they have not taken.
-            break;
-        }
-    }
+    m_threads.Start(std::min(m_depth, kMaxThreads), [this] { ListLoop(); });
 }
 
 // Called with the mutex held.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CWorkerThreads.h"
 #include "platform/FolderSearch.h"
 
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -60,7 +60,7 @@ public:
     std::vector<platform::FolderEntry> List(const std::filesystem::path& folder,
                                             std::error_code& ec);
 
-    bool ThreadsStarted() const { return !m_threads.empty(); }
+    bool ThreadsStarted() const { return m_threads.Started(); }
 
 private:
     // The place of a folder in the order the collection enters folders: the
@@ -96,7 +96,7 @@ private:
     std::unordered_map<PathText, Listing> m_taken;  // under way or done, not yet asked for
     std::size_t m_nextTree = 0;
     bool m_closing = false;
-    std::vector<std::thread> m_threads;
+    CWorkerThreads m_threads;
 
     // Kept on the caller's thread alone, while no thread lists: how many of
     // its last listings took slowListing or longer, one after the other.

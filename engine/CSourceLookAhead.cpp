@@ -19,33 +19,18 @@ constexpr double kAverageWeight = 0.125;
 CSourceLookAhead::CSourceLookAhead(SourceAt sourceAt, std::size_t depth, std::size_t threads,
                                    Look look, std::chrono::nanoseconds slowMove)
     : m_sourceAt(std::move(sourceAt)),
-      m_look(look ? std::move(look)
-                  : Look([](const platform::NativeText& source) {
-                        platform::InspectEntry(std::filesystem::path(source));
-                    })),
+      m_look(look ? std::move(look) : Look([](const platform::NativeText& source) {
+          platform::InspectEntry(std::filesystem::path(source));
+      })),
       m_depth(depth), m_slowMove(slowMove) {
     if (depth == 0) {
         return;
     }
-    for (std::size_t i = 0; i < threads; ++i) {
-        try {
-            m_threads.emplace_back([this] { LookLoop(); });
-        } catch (const std::system_error&) {
-            // No more threads to be had: the ones started do the looking.
-            break;
-        }
-    }
+    m_threads.Start(threads, [this] { LookLoop(); });
 }
 
 CSourceLookAhead::~CSourceLookAhead() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_closing = true;
-    }
-    m_wake.notify_all();
-    for (std::thread& thread : m_threads) {
-        thread.join();
-    }
+    m_threads.Close(m_mutex, m_closing, m_wake);
 }
 
 bool CSourceLookAhead::MovesAreSlow() {
@@ -53,10 +38,9 @@ bool CSourceLookAhead::MovesAreSlow() {
     if (m_lastMove) {
         const double nanoseconds = static_cast<double>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(now - *m_lastMove).count());
-        m_averageNanoseconds =
-            m_moves == 0 ? nanoseconds
-                         : m_averageNanoseconds * (1.0 - kAverageWeight) +
-                               nanoseconds * kAverageWeight;
+        m_averageNanoseconds = m_moves == 0 ? nanoseconds
+                                            : m_averageNanoseconds * (1.0 - kAverageWeight) +
+                                                  nanoseconds * kAverageWeight;
         ++m_moves;
     }
     m_lastMove = now;
@@ -68,7 +52,7 @@ bool CSourceLookAhead::MovesAreSlow() {
 }
 
 void CSourceLookAhead::MovingTo(std::size_t index) {
-    if (m_threads.empty()) {
+    if (!m_threads.Started()) {
         return;
     }
     const bool slow = MovesAreSlow();

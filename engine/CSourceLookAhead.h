@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CWorkerThreads.h"
 #include "platform/PathText.h"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 // Looks up the sources of the moves next in line, on threads of its own,
@@ -34,8 +34,8 @@ public:
     // `threads` threads; no thread at all when either is 0. The default look
     // asks for the source's kind without following a link. Looks begin once
     // the moves have taken slowMove each on average, over the last few.
-    CSourceLookAhead(SourceAt sourceAt, std::size_t depth, std::size_t threads,
-                     Look look = {}, std::chrono::nanoseconds slowMove = kSlowMove);
+    CSourceLookAhead(SourceAt sourceAt, std::size_t depth, std::size_t threads, Look look = {},
+                     std::chrono::nanoseconds slowMove = kSlowMove);
     // Waits only for the looks already under way.
     ~CSourceLookAhead();
     CSourceLookAhead(const CSourceLookAhead&) = delete;
@@ -66,5 +66,5 @@ private:
     std::size_t m_limit = 0; // looks stop before this move
     bool m_closing = false;
     bool m_ended = false; // sourceAt found no more moves
-    std::vector<std::thread> m_threads;
+    CWorkerThreads m_threads;
 };

@@ -47,14 +47,7 @@ CTagReadAhead::CTagReadAhead(const ReadAheadSettings& settings, bool id3v2First,
 }
 
 CTagReadAhead::~CTagReadAhead() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_closing = true;
-    }
-    m_queued.notify_all();
-    for (std::thread& reader : m_readers) {
-        reader.join();
-    }
+    m_readers.Close(m_mutex, m_closing, m_queued);
 }
 
 void CTagReadAhead::Push(std::filesystem::path path, std::wstring wide) {
@@ -128,15 +121,7 @@ void CTagReadAhead::StartReaders() {
     if (m_slots.size() < 2 || ThreadsStarted()) {
         return;
     }
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        try {
-            m_readers.emplace_back([this] { ReaderLoop(); });
-        } catch (const std::system_error&) {
-            // The system has no more threads to give: the ones started read
-            // ahead, and the run reads whatever they have not taken.
-            break;
-        }
-    }
+    m_readers.Start(m_slots.size(), [this] { ReaderLoop(); });
 }
 
 void CTagReadAhead::ReaderLoop() {

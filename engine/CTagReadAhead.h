@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CWorkerThreads.h"
 #include "engine/TrackTags.h"
 
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // How far the run reads tags ahead of its planning.
@@ -63,7 +63,7 @@ public:
     // reads it here when no reader has taken it. Only when not IsEmpty().
     Track Pop();
 
-    bool ThreadsStarted() const { return !m_readers.empty(); }
+    bool ThreadsStarted() const { return m_readers.Started(); }
 
 private:
     enum class SlotState { Empty, Queued, Reading, Done };
@@ -91,7 +91,7 @@ private:
     std::size_t m_count = 0;    // tracks in hand
     std::size_t m_nextRead = 0; // sequence number of the next track to read
     bool m_closing = false;
-    std::vector<std::thread> m_readers;
+    CWorkerThreads m_readers;
 
     // Average time of the reads done on the run's own thread, in nanoseconds.
     double m_averageNanoseconds = 0.0;
