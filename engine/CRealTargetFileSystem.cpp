@@ -124,23 +124,23 @@ std::optional<platform::FileIdentity> CRealTargetFileSystem::FolderIdentity(Fold
 }
 
 platform::VolumeTraits CRealTargetFileSystem::FolderTraits(Folder folder) {
-    if (const auto& known = m_records[folder].traits) {
-        return *known;
+    // Records are never added while a handle is found, so the reference holds.
+    Record& record = m_records[folder];
+    if (!record.traits && record.made && record.parent != Record::kNoParent) {
+        // A folder this run has made lies on its parent's volume; asking the
+        // volume again costs two requests, a round trip each on a share.
+        record.traits = m_records[record.parent].traits;
     }
-    // A folder this run has made lies on its parent's volume; asking the
-    // volume again costs two requests, a round trip each on a share.
-    const std::size_t parent = m_records[folder].parent;
-    if (m_records[folder].made && parent != Record::kNoParent && m_records[parent].traits) {
-        m_records[folder].traits = m_records[parent].traits;
-        return *m_records[folder].traits;
+    if (record.traits) {
+        return *record.traits;
     }
     std::error_code ec;
     const platform::CFolder* handle = Handle(folder, ec);
     if (handle == nullptr) {
         return platform::VolumeTraits();
     }
-    m_records[folder].traits = platform::TraitsOfHandle(handle->Handle());
-    return *m_records[folder].traits;
+    record.traits = platform::TraitsOfHandle(handle->Handle());
+    return *record.traits;
 }
 
 fs::path CRealTargetFileSystem::PathOf(Folder folder) const {
