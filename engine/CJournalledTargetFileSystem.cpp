@@ -7,6 +7,7 @@
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -128,7 +129,13 @@ std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& so
     if (!id) {
         return JournalFailed();
     }
-    std::error_code ec = m_inner.MoveInto(source, folder, name);
+    const std::size_t waitingBefore = m_inner.Unsettled();
+    std::error_code ec = companion ? m_inner.MoveCompanionInto(source, folder, name)
+                                   : m_inner.MoveInto(source, folder, name);
+    if (!ec && m_inner.Unsettled() > waitingBefore) {
+        m_waiting.push_back({*id, destination, companion});
+        return {};
+    }
     std::optional<platform::FileStamp> placed;
     std::optional<std::uint64_t> fingerprint;
     if (!ec) {
@@ -141,6 +148,15 @@ std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& so
         m_journal.Refused(*id);
         return ec;
     }
+    RecordDone(*id, destination, placed, fingerprint, companion);
+    return {};
+}
+
+void CJournalledTargetFileSystem::RecordDone(std::uint64_t id,
+                                             const platform::NativeText& destination,
+                                             std::optional<platform::FileStamp> placed,
+                                             std::optional<std::uint64_t> fingerprint,
+                                             bool companion) {
     // The move names the file it put in place; only a file system that
     // cannot is asked again.
     if (!placed) {
@@ -149,8 +165,23 @@ std::error_code CJournalledTargetFileSystem::Move(const platform::NativeText& so
     if (!fingerprint) {
         fingerprint = FingerprintOfPlaced(destination, placed, companion);
     }
-    m_journal.MoveDone(*id, placed, fingerprint);
-    return {};
+    m_journal.MoveDone(id, placed, fingerprint);
+}
+
+std::vector<CTargetFileSystem::SettledMove> CJournalledTargetFileSystem::Settle() {
+    std::vector<SettledMove> settled = m_inner.Settle();
+    const std::size_t count = std::min(settled.size(), m_waiting.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const WaitingMove& move = m_waiting[i];
+        if (settled[i].error) {
+            m_journal.Refused(move.id);
+        } else {
+            RecordDone(move.id, move.destination, settled[i].placed, settled[i].fingerprint,
+                       move.companion);
+        }
+    }
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(count));
+    return settled;
 }
 
 // A copy across volumes took the fingerprint as it read the bytes. After a

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class CPendingMoves;
 class CJournalWriter;
@@ -44,6 +45,11 @@ public:
     std::optional<std::uint64_t> LastFingerprint() const override {
         return m_inner.LastFingerprint();
     }
+    std::size_t Unsettled() const override { return m_inner.Unsettled(); }
+    bool ShouldSettle() const override { return m_inner.ShouldSettle(); }
+    // A move that waits has its intent recorded when it begins and its
+    // outcome when it is settled.
+    std::vector<SettledMove> Settle() override;
 
 private:
     std::error_code Opened(std::error_code ec, std::uint64_t id, Folder folder,
@@ -57,6 +63,16 @@ private:
                            const platform::NativeText& destination);
     const platform::NativeText& PathOf(Folder folder) const;
 
+    struct WaitingMove {
+        std::uint64_t id = 0;
+        platform::NativeText destination;
+        bool companion = false;
+    };
+
+    void RecordDone(std::uint64_t id, const platform::NativeText& destination,
+                    std::optional<platform::FileStamp> placed,
+                    std::optional<std::uint64_t> fingerprint, bool companion);
+
     CTargetFileSystem& m_inner;
     CJournalWriter& m_journal;
     CPendingMoves* m_pending;
@@ -64,4 +80,6 @@ private:
     std::unordered_map<Folder, platform::NativeText> m_paths;
     // The song the moves at hand take, as its tags were read.
     std::optional<SeenContent> m_song;
+    // The moves the inner file system has yet to settle, in their order.
+    std::vector<WaitingMove> m_waiting;
 };

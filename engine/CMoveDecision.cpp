@@ -309,6 +309,11 @@ MoveOutcome CMoveDecision::Decide(const TrackEntry& entry) {
             return outcome;
         }
     }
+    Fallback(source, outcome);
+    return outcome;
+}
+
+void CMoveDecision::Fallback(const platform::NativeText& source, MoveOutcome& outcome) {
     outcome.fallbackReason = m_otherResult.error;
     const platform::NativeText presentName(FileNameOf(source));
     if (!outcome.fallbackReason && !FitsPathLimit(m_otherFolder.native(), presentName)) {
@@ -323,7 +328,6 @@ MoveOutcome CMoveDecision::Decide(const TrackEntry& entry) {
         outcome.shownFolder = m_otherFolder.native();
         outcome.destination = Join(m_otherFolder.native(), presentName);
     }
-    return outcome;
 }
 
 std::wstring FormatMoveLine(const platform::NativeText& source, const MoveOutcome& outcome) {

@@ -32,6 +32,9 @@ public:
     // that every fallback fails.
     void Prepare();
     MoveOutcome Decide(const TrackEntry& entry);
+    // The fallback for a file whose planned place has failed (outcome's
+    // plannedReason says why): its result goes into outcome.
+    void Fallback(const platform::NativeText& source, MoveOutcome& outcome);
 
     const std::filesystem::path& GetOtherFolder() const { return m_otherFolder; }
     // The folder a success line named (a planned folder or the fallback

@@ -14,6 +14,28 @@ namespace {
 // one entered again costs a walk from its parent.
 constexpr std::size_t kMostOpenFolders = 4096;
 constexpr std::size_t kFewestOpenFolders = 16;
+// A batch of moves across volumes is settled at this many bytes or songs:
+// enough that two flushes of the volume serve many songs, few enough that
+// the log keeps moving on a slow stick. Each waiting move holds four
+// descriptors; the batch takes at most a quarter of what the process may
+// hold, beside the quarter the open folders take.
+constexpr std::uint64_t kMostWaitingBytes = 64u << 20;
+constexpr std::size_t kMostWaitingSongs = 128;
+constexpr std::size_t kFewestWaitingSongs = 8;
+constexpr std::size_t kDescriptorsPerWaitingSong = 4;
+
+wchar_t FoldedCase(platform::NativeText::value_type c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<wchar_t>(c - 'A' + 'a') : static_cast<wchar_t>(c);
+}
+
+// Names equal when the case of the letters A to Z is ignored; a volume's own
+// wider rule of case only makes this say "different" where it is not, and
+// the rename that settles the move refuses to replace all the same.
+bool SameIgnoringCase(const platform::NativeText& a, const platform::NativeText& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto x, auto y) {
+               return FoldedCase(x) == FoldedCase(y);
+           });
+}
 
 std::error_code FolderReplaced() {
     return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -21,9 +43,12 @@ std::error_code FolderReplaced() {
 
 } // namespace
 
-CRealTargetFileSystem::CRealTargetFileSystem()
+CRealTargetFileSystem::CRealTargetFileSystem(bool settleLater)
     : m_maxOpen(
-          std::clamp(platform::RaiseOpenFileLimit() / 4, kFewestOpenFolders, kMostOpenFolders)) {}
+          std::clamp(platform::RaiseOpenFileLimit() / 4, kFewestOpenFolders, kMostOpenFolders)),
+      m_settleLater(settleLater),
+      m_maxWaiting(std::clamp(platform::RaiseOpenFileLimit() / 4 / kDescriptorsPerWaitingSong,
+                              kFewestWaitingSongs, kMostWaitingSongs)) {}
 
 CTargetFileSystem::Folder CRealTargetFileSystem::Add(Record record) {
     const bool existed = !record.made;
@@ -176,18 +201,67 @@ CRealTargetFileSystem::SourceFolderIdentity(const platform::NativeText& source) 
 
 std::error_code CRealTargetFileSystem::MoveInto(const platform::NativeText& source, Folder folder,
                                                 const platform::NativeText& name) {
+    return Move(source, folder, name, m_settleLater);
+}
+
+std::error_code CRealTargetFileSystem::MoveCompanionInto(const platform::NativeText& source,
+                                                         Folder folder,
+                                                         const platform::NativeText& name) {
+    return Move(source, folder, name, false);
+}
+
+std::error_code CRealTargetFileSystem::Move(const platform::NativeText& source, Folder folder,
+                                            const platform::NativeText& name, bool mayWait) {
     std::error_code ec;
     m_lastPlaced.reset();
     m_lastFingerprint.reset();
-    const bool renameKeepsStamp = !FolderTraits(folder).renameSetsTime;
+    if (Waits(folder, name)) {
+        SettleWaiting();
+    }
+    const platform::VolumeTraits volume = FolderTraits(folder);
     const platform::CFolder* handle = Handle(folder, ec);
     if (handle == nullptr) {
         return ec;
     }
     platform::FileStamp placed;
-    ec = handle->MoveInto(source, name, &placed, &m_lastFingerprint, renameKeepsStamp);
+    std::unique_ptr<platform::CUnsettledCopy> copy;
+    ec = handle->MoveInto(source, name, &placed, &m_lastFingerprint, &volume,
+                          mayWait ? &copy : nullptr);
+    if (!ec && copy) {
+        m_waitingBytes += copy->Size();
+        m_waiting.push_back({{std::move(copy), folder}, name});
+        return {};
+    }
     if (!ec && placed.kind == platform::EntryKind::RegularFile) {
         m_lastPlaced = placed;
     }
     return ec;
+}
+
+bool CRealTargetFileSystem::Waits(Folder folder, const platform::NativeText& name) const {
+    return std::any_of(m_waiting.begin(), m_waiting.end(), [&](const WaitingMove& move) {
+        return move.copy.folder == folder && SameIgnoringCase(move.name, name);
+    });
+}
+
+bool CRealTargetFileSystem::ShouldSettle() const {
+    return m_waiting.size() >= m_maxWaiting || m_waitingBytes >= kMostWaitingBytes;
+}
+
+void CRealTargetFileSystem::SettleWaiting() {
+    std::vector<platform::CUnsettledCopy::Waiting> copies;
+    copies.reserve(m_waiting.size());
+    for (WaitingMove& move : m_waiting) {
+        copies.push_back(std::move(move.copy));
+    }
+    m_waiting.clear();
+    m_waitingBytes = 0;
+    for (SettledMove& settled : platform::CUnsettledCopy::SettleAll(std::move(copies))) {
+        m_settled.push_back(std::move(settled));
+    }
+}
+
+std::vector<CTargetFileSystem::SettledMove> CRealTargetFileSystem::Settle() {
+    SettleWaiting();
+    return std::exchange(m_settled, {});
 }

@@ -14,9 +14,14 @@
 // was closed is entered again from its parent and must still be the same
 // folder. Any folder of the target tree that existed before the run is rid
 // of abandoned copies of earlier, killed runs when it is first entered.
+//
+// With settleLater, a song's move across volumes waits, copied beside its
+// destination, until Settle, so that a batch of them is put on disk at once;
+// a move to a name that one waiting move takes (case ignored) settles the
+// waiting ones first.
 class CRealTargetFileSystem : public CTargetFileSystem {
 public:
-    CRealTargetFileSystem();
+    explicit CRealTargetFileSystem(bool settleLater = false);
 
     std::error_code OpenTarget(const std::filesystem::path& target, Folder& folder) override;
     std::error_code OpenChild(Folder parent, const platform::NativeText& name,
@@ -30,8 +35,13 @@ public:
     SourceFolderIdentity(const platform::NativeText& source) override;
     std::error_code MoveInto(const platform::NativeText& source, Folder folder,
                              const platform::NativeText& name) override;
+    std::error_code MoveCompanionInto(const platform::NativeText& source, Folder folder,
+                                      const platform::NativeText& name) override;
     std::optional<platform::FileStamp> LastPlaced() const override { return m_lastPlaced; }
     std::optional<std::uint64_t> LastFingerprint() const override { return m_lastFingerprint; }
+    std::size_t Unsettled() const override { return m_waiting.size() + m_settled.size(); }
+    bool ShouldSettle() const override;
+    std::vector<SettledMove> Settle() override;
 
 private:
     struct Record {
@@ -50,7 +60,17 @@ private:
         std::list<Folder>::iterator lastUse;
     };
 
+    struct WaitingMove {
+        platform::CUnsettledCopy::Waiting copy;
+        platform::NativeText name;
+    };
+
     Folder Add(Record record);
+    std::error_code Move(const platform::NativeText& source, Folder folder,
+                         const platform::NativeText& name, bool mayWait);
+    // Whether a waiting move takes the name in the folder, case ignored.
+    bool Waits(Folder folder, const platform::NativeText& name) const;
+    void SettleWaiting();
     // The open handle of a folder, entered again when it was closed.
     const platform::CFolder* Handle(Folder folder, std::error_code& ec);
     void MarkUsed(Folder folder);
@@ -64,4 +84,10 @@ private:
     std::list<Folder> m_open;
     std::optional<platform::FileStamp> m_lastPlaced;
     std::optional<std::uint64_t> m_lastFingerprint;
+    bool m_settleLater;
+    std::size_t m_maxWaiting;
+    std::vector<WaitingMove> m_waiting;
+    std::uint64_t m_waitingBytes = 0;
+    // Settled before Settle was asked (a name was wanted again), not yet told.
+    std::vector<SettledMove> m_settled;
 };

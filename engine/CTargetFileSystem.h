@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SeenContent.h"
+#include "platform/CUnsettledCopy.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -73,4 +74,17 @@ public:
     // The fingerprint of the bytes the last MoveInto that succeeded copied
     // (FileContent.h); nothing when it renamed, or cannot tell.
     virtual std::optional<std::uint64_t> LastFingerprint() const { return std::nullopt; }
+
+    // A file system may leave a move of a song across volumes unsettled
+    // (platform::CUnsettledCopy): MoveInto then succeeds with the copy
+    // beside its destination and the source whole, and whether the move
+    // happened is known only from Settle. Moves of companions never wait.
+    using SettledMove = platform::CUnsettledCopy::Result;
+    // How many moves Settle has yet to tell of.
+    virtual std::size_t Unsettled() const { return 0; }
+    // Whether the moves that wait are enough to be settled now.
+    virtual bool ShouldSettle() const { return false; }
+    // Settles every move that waits: the outcome of each move Settle has not
+    // told of yet, in the order of the moves.
+    virtual std::vector<SettledMove> Settle() { return {}; }
 };

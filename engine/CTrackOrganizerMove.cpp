@@ -1,5 +1,6 @@
 #include "engine/CCompanionPlan.h"
 #include "engine/CJournalledTargetFileSystem.h"
+#include "engine/CMoveBatch.h"
 #include "engine/CMoveDecision.h"
 #include "engine/CRealTargetFileSystem.h"
 #include "engine/CSourceLookAhead.h"
@@ -20,7 +21,7 @@ constexpr std::size_t kSourceLookThreads = 4;
 } // namespace
 
 void CTrackOrganizer::MoveTracks(const MoveReport& afterEach) {
-    CRealTargetFileSystem disk;
+    CRealTargetFileSystem disk(true);
     const MoveReport report = [this, &afterEach](const TrackEntry& entry,
                                                  const MoveOutcome& outcome) {
         PostLog(FormatMoveLine(entry.sourcePath, outcome));
@@ -67,23 +68,29 @@ void CTrackOrganizer::MoveTracks(CTargetFileSystem& fileSystem, const MoveReport
         },
         m_sourceLookDepth, kSourceLookThreads, {},
         m_sourceLookAtOnce ? std::chrono::nanoseconds(0) : CSourceLookAhead::kSlowMove);
+    CMoveBatch moves(fileSystem, decision,
+                     [&report, &companions](const TrackEntry& entry, const MoveOutcome& outcome) {
+                         report(entry, outcome);
+                         if (companions) {
+                             companions->AddSong(entry, outcome);
+                         }
+                     });
     std::size_t index = 0;
     for (const TrackEntry* entry = m_trackList.GetFirstTrack(); entry != nullptr;
          entry = m_trackList.GetNextTrack(), ++index) {
         if (IsStopRequested()) {
-            return;
+            break;
         }
         lookAhead.MovingTo(index);
-        fileSystem.ExpectSong(entry->content);
-        const MoveOutcome outcome = decision.Decide(*entry);
-        fileSystem.ExpectSong(std::nullopt);
-        report(*entry, outcome);
-        if (companions) {
-            companions->AddSong(*entry, outcome);
-        }
+        moves.Move(*entry);
+    }
+    // Copies already made are settled and told even when the run stops.
+    moves.Finish();
+    if (IsStopRequested()) {
+        return;
     }
     // The songs first: where the companions go depends on where all of them went.
-    if (companions && !IsStopRequested()) {
+    if (companions) {
         MoveCompanions(fileSystem, decision, *companions, companionReport, dryRun);
     }
 }

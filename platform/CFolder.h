@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/CUnsettledCopy.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "platform/VolumeTraits.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -71,14 +74,23 @@ public:
     // When placed is given, a move that succeeds puts there the stamp of the
     // file at its new name, as the move itself saw it; when fingerprint is
     // given, a copy across volumes puts there the fingerprint of the bytes
-    // it copied (ContentFingerprint.h), and a rename leaves it empty. With
-    // renameKeepsStamp, the caller knows that the volume's driver leaves a
-    // file's size and time alone when it renames it, and the renamed file is
-    // looked at through what the system learnt on the rename's way, without
-    // asking the volume again (a round trip on a share).
+    // it copied (ContentFingerprint.h), and a rename leaves it empty. volume,
+    // when given, is what the caller knows of this folder's volume
+    // (VolumeTraits.h), so that the move need not ask: where its driver
+    // leaves a file's size and time alone when it renames it, the renamed
+    // file is looked at through what the system learnt on the rename's way,
+    // without asking the volume again (a round trip on a share); where it
+    // stores no owner, a copy does not try to set one.
+    //
+    // When unsettled is given, a move across volumes stops once its copy is
+    // made beside the destination and hands it over there (CUnsettledCopy.h):
+    // the move succeeds only once that is settled, and placed and
+    // fingerprint are left alone. A system that cannot leave a copy waiting
+    // settles it at once and hands over nothing.
     std::error_code MoveInto(const NativeText& from, NativeView name, FileStamp* placed = nullptr,
                              std::optional<std::uint64_t>* fingerprint = nullptr,
-                             bool renameKeepsStamp = false) const;
+                             const VolumeTraits* volume = nullptr,
+                             std::unique_ptr<CUnsettledCopy>* unsettled = nullptr) const;
 
     // Removes copies ".tunebrisk-XXXXXX.part" left in this folder by a move
     // across volumes whose run is gone: only regular files of that exact

@@ -1,4 +1,5 @@
 #include "platform/CFolder.h"
+#include "platform/CUnsettledCopyPosix.h"
 #include "platform/EntryInfoPosix.h"
 #include "platform/FileCopyPosix.h"
 #include "platform/FileLockPosix.h"
@@ -163,20 +164,31 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
 
 std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileStamp* placed,
                                   std::optional<std::uint64_t>* fingerprint,
-                                  bool renameKeepsStamp) const {
+                                  const VolumeTraits* volume,
+                                  std::unique_ptr<CUnsettledCopy>* unsettled) const {
     const std::string text(name);
     const int folder = static_cast<int>(m_handle);
     const std::error_code ec = RenameNoReplaceAt(AT_FDCWD, from.c_str(), folder, text.c_str());
     if (ec == std::errc::cross_device_link) {
-        const std::error_code copied =
-            CopyThenRemoveSource(std::filesystem::path(from), folder, text.c_str(), fingerprint,
-                                 renameKeepsStamp);
-        struct stat copy {};
-        if (!copied && placed != nullptr &&
-            ::fstatat(folder, text.c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0) {
-            *placed = ToFileStamp(copy);
+        std::unique_ptr<CUnsettledCopy> copy;
+        if (auto copied =
+                CopyBeside(std::filesystem::path(from), folder, text.c_str(), volume, copy)) {
+            return copied;
         }
-        return copied;
+        if (unsettled != nullptr) {
+            *unsettled = std::move(copy);
+            return {};
+        }
+        std::vector<CUnsettledCopy::Waiting> one;
+        one.push_back({std::move(copy), 0});
+        CUnsettledCopy::Result result = CUnsettledCopy::SettleAll(std::move(one)).front();
+        if (!result.error && placed != nullptr && result.placed) {
+            *placed = *result.placed;
+        }
+        if (!result.error && fingerprint != nullptr) {
+            *fingerprint = result.fingerprint;
+        }
+        return result.error;
     }
     if (ec) {
         return ec;
@@ -185,6 +197,7 @@ std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileS
     // folder rather than a walk along the whole source path: anything but a
     // regular file goes straight back.
     struct stat moved {};
+    const bool renameKeepsStamp = volume != nullptr && !volume->renameSetsTime;
     const bool seen = renameKeepsStamp
                           ? LookAtRenamed(folder, text.c_str(), moved)
                           : ::fstatat(folder, text.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0;

@@ -172,7 +172,8 @@ std::optional<EntryInfo> CFolder::Inspect(NativeView name) const {
 // fingerprint is taken on the way.
 std::error_code CFolder::MoveInto(const NativeText& from, NativeView name, FileStamp* placed,
                                   std::optional<std::uint64_t>* /*fingerprint*/,
-                                  bool /*renameKeepsStamp*/) const {
+                                  const VolumeTraits* /*volume*/,
+                                  std::unique_ptr<CUnsettledCopy>* /*unsettled*/) const {
     if (!IsNameAcceptable(name)) {
         return std::make_error_code(std::errc::invalid_argument);
     }

@@ -183,14 +183,15 @@ mode_t CopyMode(const struct stat& source, const VolumeTraits& sourceTraits) {
 
 // What a same-volume rename keeps: owner and group (where this process may
 // set them), access lists, mode and times. The mode comes after the owner,
-// since a change of owner clears the set-id bits.
-std::error_code CopyMetadata(const struct stat& source, int in, int out,
-                             const VolumeTraits& sourceTraits) {
-    if (fchown(out, source.st_uid, source.st_gid) != 0 && !CannotKeep(errno)) {
+// since a change of owner clears the set-id bits. Without ownerAndMode the
+// caller knows that the volume would keep neither.
+std::error_code CopyMetadata(const struct stat& source, int in, int out, bool ownerAndMode) {
+    if (ownerAndMode && fchown(out, source.st_uid, source.st_gid) != 0 && !CannotKeep(errno)) {
         return LastError();
     }
     CopyExtendedAttributes(in, out);
-    if (fchmod(out, CopyMode(source, sourceTraits)) != 0 && !CannotKeep(errno)) {
+    if (ownerAndMode && fchmod(out, CopyMode(source, TraitsOfHandle(in))) != 0 &&
+        !CannotKeep(errno)) {
         return LastError();
     }
     const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
@@ -200,27 +201,26 @@ std::error_code CopyMetadata(const struct stat& source, int in, int out,
     return {};
 }
 
-// Copies, puts the copy on disk and checks that it is as long as the source,
-// which must not have changed while it was read.
-std::error_code FillCopy(int in, const struct stat& source, int out,
-                         CContentFingerprint& fingerprint) {
-    const VolumeTraits sourceTraits = TraitsOfHandle(in);
-    const std::int64_t step = sourceTraits.timeStep;
+} // namespace
+
+std::error_code WriteCopy(int in, const struct stat& source, int out,
+                          CContentFingerprint& fingerprint, bool ownerAndMode) {
     if (auto ec = CopyData(in, out, &fingerprint)) {
         return ec;
     }
-    if (auto ec = CopyMetadata(source, in, out, sourceTraits)) {
-        return ec;
-    }
+    return CopyMetadata(source, in, out, ownerAndMode);
+}
+
+std::error_code CheckCopy(int in, const struct stat& source, int out, struct stat& copy) {
+    const std::int64_t step = TraitsOfHandle(in).timeStep;
     if (fsync(out) != 0) {
         return LastError();
     }
-    struct stat copied {};
     struct stat again {};
-    if (fstat(out, &copied) != 0 || fstat(in, &again) != 0) {
+    if (fstat(out, &copy) != 0 || fstat(in, &again) != 0) {
         return LastError();
     }
-    if (copied.st_size != source.st_size || again.st_size != source.st_size ||
+    if (copy.st_size != source.st_size || again.st_size != source.st_size ||
         !SameTime(again.st_mtim, source.st_mtim, step) ||
         !SameTime(again.st_ctim, source.st_ctim, step)) {
         return std::make_error_code(std::errc::device_or_resource_busy);
@@ -257,6 +257,8 @@ int CreateLockedCopy(int folder, std::string& name) {
 void SyncFolder(int folder) {
     fsync(folder);
 }
+
+namespace {
 
 // Takes the copy back from its final name, as long as that name still holds
 // this very copy.
@@ -304,7 +306,7 @@ std::error_code Restore(int sourceFolder, const char* sourceName, int in) {
     if (auto ec = CopyData(in, out.Get())) {
         return ec;
     }
-    if (auto ec = CopyMetadata(source, in, out.Get(), TraitsOfHandle(in))) {
+    if (auto ec = CopyMetadata(source, in, out.Get(), true)) {
         return ec;
     }
     guard.Release();
@@ -345,11 +347,15 @@ private:
     State m_state = State::Unavailable;
 };
 
+} // namespace
+
 // True when the name in the folder still stands for the file seen as source.
 bool StillNamed(int folder, const char* name, const struct stat& source) {
     struct stat named {};
     return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, source);
 }
+
+namespace {
 
 // True when the file open as in has no name left anywhere: removed by
 // another program, not merely renamed.
@@ -357,6 +363,8 @@ bool GoneEverywhere(int in) {
     struct stat now {};
     return fstat(in, &now) == 0 && now.st_nlink == 0;
 }
+
+} // namespace
 
 // The copy is in place under its final name. The source goes only when it is
 // still the file that was copied, unchanged (RemoveCheckedSource). Otherwise
@@ -379,8 +387,6 @@ std::error_code RetireSource(int sourceFolder, const char* sourceName, int in,
     TakeBackCopy(toFolder, toName, copy);
     return ec;
 }
-
-} // namespace
 
 // The source is renamed aside first, so that nothing written to its name
 // from now on can be deleted with it, and is deleted only when it is still
@@ -445,81 +451,6 @@ int CreatePrivateName(int folder, const char* prefix, const char* suffix, std::s
     }
     errno = EEXIST;
     return -1;
-}
-
-std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
-                                     const char* toName,
-                                     std::optional<std::uint64_t>* fingerprint,
-                                     bool renameKeepsTime) {
-    std::filesystem::path folderPath = from.parent_path();
-    if (folderPath.empty()) {
-        folderPath = ".";
-    }
-    const std::string sourceName = from.filename().native();
-    UniqueFd sourceFolder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!sourceFolder.IsOpen()) {
-        return LastError();
-    }
-    UniqueFd in(openat(sourceFolder.Get(), sourceName.c_str(),
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat source {};
-    if (!in.IsOpen()) {
-        return errno == ELOOP ? std::make_error_code(std::errc::operation_not_supported)
-                              : LastError();
-    }
-    if (fstat(in.Get(), &source) != 0) {
-        return LastError();
-    }
-    if (!S_ISREG(source.st_mode)) {
-        return std::make_error_code(std::errc::operation_not_supported);
-    }
-    // Held until the source is gone, so that a second run meeting the same
-    // file (a run that overlaps this one, or finishes a move of a run it
-    // takes for killed) leaves it alone.
-    if (!ClaimForReading(in.Get())) {
-        return std::make_error_code(std::errc::device_or_resource_busy);
-    }
-    // A run that moved this file holds its claim until the source is gone. One
-    // that finished between our open and our claim has left us a file with no
-    // name: copying it would put the file in place a second time.
-    if (!StillNamed(sourceFolder.Get(), sourceName.c_str(), source)) {
-        return std::make_error_code(std::errc::no_such_file_or_directory);
-    }
-    struct stat existing {};
-    if (fstatat(toFolder, toName, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        return std::make_error_code(std::errc::file_exists);
-    }
-    std::string copyName;
-    UniqueFd out(CreateLockedCopy(toFolder, copyName));
-    if (!out.IsOpen()) {
-        return LastError();
-    }
-    CopyGuard guard(toFolder, copyName);
-    struct stat copy {};
-    CContentFingerprint bytes;
-    if (auto ec = FillCopy(in.Get(), source, out.Get(), bytes)) {
-        return ec;
-    }
-    if (fstat(out.Get(), &copy) != 0) {
-        return LastError();
-    }
-    if (auto ec = RenameNoReplaceAt(toFolder, copyName.c_str(), toFolder, toName)) {
-        return ec;
-    }
-    guard.Release();
-    // A driver that stamps a file with the time of its rename has just
-    // overwritten the source's time on the copy: it is set again.
-    if (!renameKeepsTime && TraitsOfHandle(toFolder).renameSetsTime) {
-        const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
-        futimens(out.Get(), times.data());
-    }
-    SyncFolder(toFolder);
-    const std::error_code ec = RetireSource(sourceFolder.Get(), sourceName.c_str(), in.Get(),
-                                            source, toFolder, toName, copy);
-    if (!ec && fingerprint != nullptr) {
-        *fingerprint = bytes.Value();
-    }
-    return ec;
 }
 
 } // namespace platform

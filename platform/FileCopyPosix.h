@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ContentFingerprint.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,15 +30,30 @@ int CreatePrivateName(int folder, const char* prefix, const char* suffix, std::s
 std::error_code RemoveCheckedSource(int folder, const char* name, int in, const struct stat& source,
                                     bool& restored);
 
-// The move across filesystems of CFolder::MoveInto: copy beside the
-// destination, rename into place without replace, move the source aside,
-// check it, delete it. When given, fingerprint receives the fingerprint
-// (ContentFingerprint.h) of the bytes copied, taken as they were read.
-// renameKeepsTime says that the destination's driver is known to keep a
-// file's time when it renames it; otherwise the volume is asked.
-std::error_code CopyThenRemoveSource(const std::filesystem::path& from, int toFolder,
-                                     const char* toName,
-                                     std::optional<std::uint64_t>* fingerprint = nullptr,
-                                     bool renameKeepsTime = false);
+// The parts of a move across filesystems (CFolder::MoveInto), in the order
+// it takes them; CUnsettledCopyPosix puts them together.
+
+// Makes a private copy "<prefix>XXXXXX.part" in the folder, locked for
+// writing from before its first byte; name receives its name.
+int CreateLockedCopy(int folder, std::string& name);
+// The source's bytes into out, and what a rename would keep of it (owner,
+// mode unless ownerAndMode is false, times, extended attributes) as far as
+// the volume allows; fingerprint takes the bytes as they are read.
+std::error_code WriteCopy(int in, const struct stat& source, int out,
+                          CContentFingerprint& fingerprint, bool ownerAndMode);
+// Puts the copy on disk and checks that it is as long as the source, which
+// must not have changed meanwhile (std::errc::device_or_resource_busy);
+// copy receives the copy's own stat.
+std::error_code CheckCopy(int in, const struct stat& source, int out, struct stat& copy);
+// Puts the folder's names on disk; a failure only weakens that.
+void SyncFolder(int folder);
+// True when the name in the folder still stands for the file seen as source.
+bool StillNamed(int folder, const char* name, const struct stat& source);
+// Removes the source through RemoveCheckedSource once its copy stands at
+// toName; when the source cannot go, the copy is taken back from that name,
+// unless the source has meanwhile gone under every name.
+std::error_code RetireSource(int sourceFolder, const char* sourceName, int in,
+                             const struct stat& source, int toFolder, const char* toName,
+                             const struct stat& copy);
 
 } // namespace platform

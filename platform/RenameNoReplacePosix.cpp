@@ -116,6 +116,39 @@ void DropPlaceholder(int toFolder, const char* to, const struct stat& held) {
     }
 }
 
+// The third way once the file being renamed has been looked at.
+std::error_code ReserveThenRenameKnown(int fromFolder, const char* from, int toFolder,
+                                       const char* to, const struct stat& source) {
+    UniqueFd placeholder(
+        openat(toFolder, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!placeholder.IsOpen()) {
+        return LastError();
+    }
+    struct stat held {};
+    if (fstat(placeholder.Get(), &held) != 0) {
+        const std::error_code ec = LastError();
+        placeholder.Reset();
+        unlinkat(toFolder, to, 0);
+        return ec;
+    }
+    placeholder.Reset();
+    if (held.st_dev != source.st_dev) {
+        DropPlaceholder(toFolder, to, held);
+        return std::make_error_code(std::errc::cross_device_link);
+    }
+    struct stat now {};
+    if (fstatat(toFolder, to, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameEntry(now, held) ||
+        !S_ISREG(now.st_mode) || now.st_size != 0) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    if (renameat(fromFolder, from, toFolder, to) != 0) {
+        const std::error_code ec = LastError();
+        DropPlaceholder(toFolder, to, held);
+        return ec;
+    }
+    return {};
+}
+
 // One try of the given way; unsupported says that the way is not offered.
 std::error_code TryWay(int way, int fromFolder, const char* from, int toFolder, const char* to,
                        bool& unsupported) {
@@ -258,34 +291,23 @@ std::error_code ReserveThenRenameAt(int fromFolder, const char* from, int toFold
     if (FolderOf(toFolder, to, receiving) && receiving.st_dev != source.st_dev) {
         return std::make_error_code(std::errc::cross_device_link);
     }
-    UniqueFd placeholder(
-        openat(toFolder, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!placeholder.IsOpen()) {
-        return LastError();
+    return ReserveThenRenameKnown(fromFolder, from, toFolder, to, source);
+}
+
+std::error_code RenameWithinFolderNoReplaceAt(int folder, const char* from, const char* to,
+                                              const struct stat& fromInfo) {
+    CLearnedWays& ways = LearnedWays();
+    for (int way = ways.Get(fromInfo.st_dev);; ++way) {
+        if (way == kReserve) {
+            return ReserveThenRenameKnown(folder, from, folder, to, fromInfo);
+        }
+        bool unsupported = false;
+        const std::error_code ec = TryWay(way, folder, from, folder, to, unsupported);
+        if (!unsupported) {
+            return ec;
+        }
+        ways.Learn(fromInfo.st_dev, way + 1);
     }
-    struct stat held {};
-    if (fstat(placeholder.Get(), &held) != 0) {
-        const std::error_code ec = LastError();
-        placeholder.Reset();
-        unlinkat(toFolder, to, 0);
-        return ec;
-    }
-    placeholder.Reset();
-    if (held.st_dev != source.st_dev) {
-        DropPlaceholder(toFolder, to, held);
-        return std::make_error_code(std::errc::cross_device_link);
-    }
-    struct stat now {};
-    if (fstatat(toFolder, to, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameEntry(now, held) ||
-        !S_ISREG(now.st_mode) || now.st_size != 0) {
-        return std::make_error_code(std::errc::file_exists);
-    }
-    if (renameat(fromFolder, from, toFolder, to) != 0) {
-        const std::error_code ec = LastError();
-        DropPlaceholder(toFolder, to, held);
-        return ec;
-    }
-    return {};
 }
 
 std::error_code ReserveThenRename(const std::filesystem::path& from,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 // The building blocks of a move that never replaces, shared by the move
@@ -36,6 +37,12 @@ std::error_code LinkThenUnlink(const std::filesystem::path& from, const std::fil
 // another program could still swap the placeholder for a file of its own;
 // no filesystem that lacks both other ways lets that be shut out.
 std::error_code ReserveThenRenameAt(int fromFolder, const char* from, int toFolder, const char* to);
+// A rename that never replaces, from one name to another in the same folder,
+// of a file the caller has just looked at (fromInfo): the file's device
+// tells which way its volume takes, and the third way need not look at the
+// file again.
+std::error_code RenameWithinFolderNoReplaceAt(int folder, const char* from, const char* to,
+                                              const struct stat& fromInfo);
 std::error_code ReserveThenRename(const std::filesystem::path& from,
                                   const std::filesystem::path& to);
 
