@@ -2,6 +2,15 @@
 
 #include <utility>
 
+namespace {
+
+// Moves that need no settling but come after one that does are held too;
+// past this many the waiting ones are settled, so that a long run of renames
+// behind one copy does not keep the log standing still.
+constexpr std::size_t kMostHeld = 256;
+
+} // namespace
+
 CMoveBatch::CMoveBatch(CTargetFileSystem& fileSystem, CMoveDecision& decision, Report report)
     : m_fileSystem(fileSystem), m_decision(decision), m_report(std::move(report)) {}
 
@@ -16,7 +25,7 @@ void CMoveBatch::Move(const TrackEntry& entry) {
         return;
     }
     m_held.push_back({&entry, std::move(outcome), waits});
-    if (m_fileSystem.ShouldSettle()) {
+    if (m_fileSystem.ShouldSettle() || m_held.size() >= kMostHeld) {
         Finish();
     }
 }

@@ -12,7 +12,8 @@
 // Takes each entry's move step and tells its outcome, in the order of the
 // entries, as the outcome really is: while a move waits to be settled
 // (CTargetFileSystem::Settle), its report and those of every later entry are
-// held, and all are told once the file system has settled them. A move that
+// held, and all are told once the file system has settled them: when it says
+// enough wait, when many entries are held, and at the end. A move that
 // fails as it is settled takes the fallback then, as any failed planned move
 // does; it finds the fallback folder as the later moves have left it.
 class CMoveBatch {

@@ -88,8 +88,10 @@ protected:
             return result;
         }
         result.fingerprint = m_bytes.Value();
+        // The copy now holds the name: looked at through its own descriptor,
+        // without the walk to the name that costs a stick a second request.
         struct stat placed {};
-        if (fstatat(m_toFolder.Get(), m_toName.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fstat(m_out.Get(), &placed) == 0) {
             result.placed = ToFileStamp(placed);
         }
         return result;

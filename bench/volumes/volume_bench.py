@@ -3,6 +3,7 @@
 against `cp -r` of the same files onto the same volume.
 
     volume_bench.py --cli CLI [--songs 500] [--song-kib 256] [--runs 1] [--work DIR]
+                    [--only exFAT|FAT32|NTFS] [--copy-layout flat|sorted]
 
 For each filesystem a fresh image is made, formatted, attached to a loop
 device and mounted through the driver in user space a desktop uses
@@ -11,6 +12,11 @@ songs from the disk onto the volume followed by `sync`, timed; that copy is
 removed; the sort of a fresh copy of the songs (made on the disk, not timed)
 onto the volume followed by `sync`, timed. Prints both medians and the ratio
 per filesystem. Needs root; the volume is unmounted and detached at the end.
+
+--copy-layout sorted copies the songs laid out as the sort lays them out (a
+folder per band) instead of all in one folder: on a driver whose cost per
+file grows with the entries of its folder (fusefat), one folder of 500 songs
+says more about the driver than about the sort.
 """
 import argparse
 import os
@@ -41,6 +47,20 @@ def make_songs(folder, songs, kib):
         body = os.urandom(kib * 1024)
         with open(os.path.join(folder, f"track{i:04d}.mp3"), "wb") as out:
             out.write(body + tag(f"Song {i}", f"Band {i % 25}"))
+
+
+def by_band(songs_dir, work):
+    """The songs in a folder per band, as the sort's default rule lays them out."""
+    folder = os.path.join(work, "songs-by-band")
+    if os.path.exists(folder):
+        return folder
+    for name in sorted(os.listdir(songs_dir)):
+        with open(os.path.join(songs_dir, name), "rb") as song:
+            song.seek(-128 + 33, os.SEEK_END)
+            band = song.read(30).rstrip(b"\0").decode()
+        os.makedirs(os.path.join(folder, band), exist_ok=True)
+        shutil.copy2(os.path.join(songs_dir, name), os.path.join(folder, band, name))
+    return folder
 
 
 def run(cmd, **kwargs):
@@ -77,14 +97,14 @@ class Volume:
         os.remove(self.image)
 
 
-def bench(name, args, songs_dir):
+def bench(name, args, songs_dir, copy_dir):
     megabytes = max(256, args.songs * args.song_kib * 3 // 1024)
     volume = Volume(name, args.work, megabytes)
     copies, sorts = [], []
     try:
         for _ in range(args.runs):
             target = os.path.join(volume.root, "copy")
-            copies.append(timed(["cp", "-r", songs_dir, target]))
+            copies.append(timed(["cp", "-r", copy_dir, target]))
             shutil.rmtree(target)
             os.sync()
             fresh = os.path.join(args.work, "fresh")
@@ -115,6 +135,7 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--work")
     parser.add_argument("--only", choices=sorted(FILESYSTEMS))
+    parser.add_argument("--copy-layout", choices=["flat", "sorted"], default="flat")
     args = parser.parse_args()
     if os.geteuid() != 0:
         sys.exit("needs root: images are attached to loop devices and mounted")
@@ -124,9 +145,11 @@ def main():
     songs_dir = os.path.join(args.work, "songs")
     if not os.path.exists(songs_dir):
         make_songs(songs_dir, args.songs, args.song_kib)
-    print(f"{args.songs} songs of {args.song_kib} KiB from {songs_dir}", flush=True)
+    copy_dir = by_band(songs_dir, args.work) if args.copy_layout == "sorted" else songs_dir
+    print(f"{args.songs} songs of {args.song_kib} KiB from {songs_dir}; cp -r of {copy_dir}",
+          flush=True)
     for name in [args.only] if args.only else FILESYSTEMS:
-        bench(name, args, songs_dir)
+        bench(name, args, songs_dir, copy_dir)
 
 
 if __name__ == "__main__":

@@ -166,6 +166,20 @@ TEST_F(MoveBatchTest, ALongRunIsToldAlongTheWay) {
     }
 }
 
+TEST_F(MoveBatchTest, RenamesBehindOneCopyAreNotHeldToTheEnd) {
+    m_batch.Move(Plan("far.mp3", true, "A", "far.mp3"));
+    constexpr int kNear = 600;
+    for (int i = 0; i < kNear; ++i) {
+        const std::string name = std::to_string(i) + ".mp3";
+        m_batch.Move(Plan(name, false, "B", name));
+    }
+    EXPECT_GT(m_told.size(), 0u);
+    m_batch.Finish();
+    ASSERT_EQ(m_told.size(), static_cast<std::size_t>(kNear + 1));
+    EXPECT_EQ(m_told[0].source.filename(), "far.mp3");
+    EXPECT_EQ(m_told[0].outcome.place, MovePlace::Planned);
+}
+
 class LineSink : public CLogSink {
 public:
     void PostLogLine(const std::wstring& line) override { lines.push_back(line); }
