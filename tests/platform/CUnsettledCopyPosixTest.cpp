@@ -4,6 +4,7 @@
 #include "platform/FileContent.h"
 #include "platform/RenameNoReplacePosix.h"
 #include "platform/UniqueFdPosix.h"
+#include "tests/support/SecondVolume.h"
 #include "tests/support/SyncHookPosix.h"
 #include "tests/support/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -39,19 +41,18 @@ std::vector<std::string> PrivateNames(const fs::path& folder) {
     return names;
 }
 
-// Copies from the shared-memory tmpfs to the disk, left waiting and then
-// settled or dropped.
+// Copies from another volume to the disk, left waiting and then settled or
+// dropped.
 class UnsettledCopy : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory("/dev/shm")) {
-            GTEST_SKIP() << "no /dev/shm to hold a second filesystem";
+        std::string whyNot;
+        const std::optional<fs::path> volume = SecondVolume(whyNot);
+        if (!volume) {
+            GTEST_SKIP() << whyNot;
         }
         disk = std::make_unique<TempDir>();
-        shm = std::make_unique<TempDir>("/dev/shm");
-        if (StatOf(disk->Path()).st_dev == StatOf(shm->Path()).st_dev) {
-            GTEST_SKIP() << "/dev/shm and the temporary folder are on one filesystem";
-        }
+        far = std::make_unique<TempDir>(*volume);
         bool created = false;
         ASSERT_FALSE(folder.Open(disk->Path(), false, created));
     }
@@ -66,16 +67,16 @@ protected:
 
     void ExpectNoPrivateCopies() {
         EXPECT_EQ(PrivateNames(disk->Path()), std::vector<std::string>{});
-        EXPECT_EQ(PrivateNames(shm->Path()), std::vector<std::string>{});
+        EXPECT_EQ(PrivateNames(far->Path()), std::vector<std::string>{});
     }
 
     std::unique_ptr<TempDir> disk;
-    std::unique_ptr<TempDir> shm;
+    std::unique_ptr<TempDir> far;
     CFolder folder;
 };
 
 TEST_F(UnsettledCopy, WaitsWithTheSourceWholeAndTheNameFreeThenMoves) {
-    const fs::path from = shm->WriteFile("a.mp3", "music of a");
+    const fs::path from = far->WriteFile("a.mp3", "music of a");
     std::unique_ptr<CUnsettledCopy> copy = Wait(from, "b.mp3");
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->Size(), 10u);
@@ -106,7 +107,7 @@ TEST_F(UnsettledCopy, NamesComeAfterTheBytesAndSourcesAfterTheNames) {
     std::vector<fs::path> sources;
     std::vector<CUnsettledCopy::Waiting> waiting;
     for (const std::string& name : names) {
-        sources.push_back(shm->WriteFile(name, "song " + name));
+        sources.push_back(far->WriteFile(name, "song " + name));
         waiting.push_back({Wait(sources.back(), name), 0});
     }
     int namedAtFirstFileSync = -1;
@@ -141,7 +142,7 @@ TEST_F(UnsettledCopy, NamesComeAfterTheBytesAndSourcesAfterTheNames) {
 }
 
 TEST_F(UnsettledCopy, DroppedUnsettledLeavesTheSourceAndNoCopy) {
-    const fs::path from = shm->WriteFile("a.mp3", "music");
+    const fs::path from = far->WriteFile("a.mp3", "music");
     Wait(from, "b.mp3").reset();
     EXPECT_EQ(ReadAll(from), "music");
     EXPECT_FALSE(fs::exists(*disk / "b.mp3"));
@@ -151,9 +152,9 @@ TEST_F(UnsettledCopy, DroppedUnsettledLeavesTheSourceAndNoCopy) {
 // What happens to one copy of a batch while it waits fails that copy alone;
 // the others of the batch still move, and the results keep the batch's order.
 TEST_F(UnsettledCopy, AFailureWhileWaitingFailsThatCopyAlone) {
-    const fs::path a = shm->WriteFile("a.mp3", "a");
-    const fs::path b = shm->WriteFile("b.mp3", "b");
-    const fs::path c = shm->WriteFile("c.mp3", "c");
+    const fs::path a = far->WriteFile("a.mp3", "a");
+    const fs::path b = far->WriteFile("b.mp3", "b");
+    const fs::path c = far->WriteFile("c.mp3", "c");
     ASSERT_TRUE(fs::create_directory(*disk / "sub"));
     CFolder sub;
     bool created = false;
@@ -190,7 +191,7 @@ TEST_F(UnsettledCopy, AFailureWhileWaitingFailsThatCopyAlone) {
 }
 
 TEST_F(UnsettledCopy, ATakenNameIsToldBeforeAnythingIsCopied) {
-    const fs::path from = shm->WriteFile("a.mp3", "music");
+    const fs::path from = far->WriteFile("a.mp3", "music");
     disk->WriteFile("b.mp3", "there first");
     std::unique_ptr<CUnsettledCopy> copy;
     EXPECT_EQ(folder.MoveInto(from.native(), "b.mp3", nullptr, nullptr, nullptr, &copy),
