@@ -9,6 +9,13 @@ namespace {
 // behind one copy does not keep the log standing still.
 constexpr std::size_t kMostHeld = 256;
 
+// The file is still at its source: the place it was moved to is taken back.
+void Stayed(MoveOutcome& outcome) {
+    outcome.place = MovePlace::None;
+    outcome.destination.clear();
+    outcome.shownFolder.clear();
+}
+
 } // namespace
 
 CMoveBatch::CMoveBatch(CTargetFileSystem& fileSystem, CMoveDecision& decision, Report report)
@@ -53,9 +60,7 @@ void CMoveBatch::Settled(const TrackEntry& entry, MoveOutcome& outcome,
         return;
     }
     const MovePlace tried = outcome.place;
-    outcome.place = MovePlace::None;
-    outcome.destination.clear();
-    outcome.shownFolder.clear();
+    Stayed(outcome);
     if (tried == MovePlace::Fallback) {
         outcome.fallbackReason = settled.error;
         return;
@@ -76,9 +81,7 @@ void CMoveBatch::SettleFallback(MoveOutcome& outcome) {
                                       ? std::make_error_code(std::errc::operation_canceled)
                                       : settled.front().error;
     if (error) {
-        outcome.place = MovePlace::None;
-        outcome.destination.clear();
-        outcome.shownFolder.clear();
+        Stayed(outcome);
         outcome.fallbackReason = error;
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/CRealTargetFileSystem.h"
 
+#include "engine/VolumeNameRule.h"
 #include "platform/FolderSearch.h"
 
 #include <algorithm>
@@ -17,25 +18,12 @@ constexpr std::size_t kFewestOpenFolders = 16;
 // A batch of moves across volumes is settled at this many bytes or songs:
 // enough that two flushes of the volume serve many songs, few enough that
 // the log keeps moving on a slow stick. Each waiting move holds four
-// descriptors; the batch takes at most a quarter of what the process may
-// hold, beside the quarter the open folders take.
+// descriptors; the batch takes at most as many as the open folders may (a
+// quarter of what the process may hold).
 constexpr std::uint64_t kMostWaitingBytes = 64u << 20;
 constexpr std::size_t kMostWaitingSongs = 128;
 constexpr std::size_t kFewestWaitingSongs = 8;
 constexpr std::size_t kDescriptorsPerWaitingSong = 4;
-
-wchar_t FoldedCase(platform::NativeText::value_type c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<wchar_t>(c - 'A' + 'a') : static_cast<wchar_t>(c);
-}
-
-// Names equal when the case of the letters A to Z is ignored; a volume's own
-// wider rule of case only makes this say "different" where it is not, and
-// the rename that settles the move refuses to replace all the same.
-bool SameIgnoringCase(const platform::NativeText& a, const platform::NativeText& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto x, auto y) {
-               return FoldedCase(x) == FoldedCase(y);
-           });
-}
 
 std::error_code FolderReplaced() {
     return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -46,9 +34,9 @@ std::error_code FolderReplaced() {
 CRealTargetFileSystem::CRealTargetFileSystem(bool settleLater)
     : m_maxOpen(
           std::clamp(platform::RaiseOpenFileLimit() / 4, kFewestOpenFolders, kMostOpenFolders)),
-      m_settleLater(settleLater),
-      m_maxWaiting(std::clamp(platform::RaiseOpenFileLimit() / 4 / kDescriptorsPerWaitingSong,
-                              kFewestWaitingSongs, kMostWaitingSongs)) {}
+      m_settleLater(settleLater), m_maxWaiting(std::clamp(m_maxOpen / kDescriptorsPerWaitingSong,
+                                                          kFewestWaitingSongs, kMostWaitingSongs)) {
+}
 
 CTargetFileSystem::Folder CRealTargetFileSystem::Add(Record record) {
     const bool existed = !record.made;
@@ -229,7 +217,7 @@ std::error_code CRealTargetFileSystem::Move(const platform::NativeText& source, 
                           mayWait ? &copy : nullptr);
     if (!ec && copy) {
         m_waitingBytes += copy->Size();
-        m_waiting.push_back({{std::move(copy), folder}, name});
+        m_waiting.push_back({{std::move(copy), folder}, CaseKey(name)});
         return {};
     }
     if (!ec && placed.kind == platform::EntryKind::RegularFile) {
@@ -239,8 +227,12 @@ std::error_code CRealTargetFileSystem::Move(const platform::NativeText& source, 
 }
 
 bool CRealTargetFileSystem::Waits(Folder folder, const platform::NativeText& name) const {
+    if (m_waiting.empty()) {
+        return false;
+    }
+    const std::wstring key = CaseKey(name);
     return std::any_of(m_waiting.begin(), m_waiting.end(), [&](const WaitingMove& move) {
-        return move.copy.folder == folder && SameIgnoringCase(move.name, name);
+        return move.copy.folder == folder && move.caseKey == key;
     });
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <list>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The disk itself. Folders are held open and entered from their parent, so
@@ -62,13 +63,16 @@ private:
 
     struct WaitingMove {
         platform::CUnsettledCopy::Waiting copy;
-        platform::NativeText name;
+        // Its name as a volume that ignores case compares it.
+        std::wstring caseKey;
     };
 
     Folder Add(Record record);
     std::error_code Move(const platform::NativeText& source, Folder folder,
                          const platform::NativeText& name, bool mayWait);
-    // Whether a waiting move takes the name in the folder, case ignored.
+    // Whether a waiting move takes the name in the folder, case ignored
+    // (CaseKey): on a volume that tells case apart that only settles a batch
+    // early.
     bool Waits(Folder folder, const platform::NativeText& name) const;
     void SettleWaiting();
     // The open handle of a folder, entered again when it was closed.

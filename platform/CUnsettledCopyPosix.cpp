@@ -50,14 +50,16 @@ public:
         if (!m_out.IsOpen()) {
             return LastError();
         }
-        return WriteCopy(m_in.Get(), m_source, m_out.Get(), m_bytes, !OwnerAndModeGoWithout());
+        m_sourceTraits = TraitsOfHandle(m_in.Get());
+        return WriteCopy(m_in.Get(), m_source, m_out.Get(), m_bytes, m_sourceTraits,
+                         !OwnerAndModeGoWithout());
     }
 
     std::uint64_t Size() const override { return static_cast<std::uint64_t>(m_source.st_size); }
 
 protected:
     std::error_code PutOnDisk() override {
-        return CheckCopy(m_in.Get(), m_source, m_out.Get(), m_copy);
+        return CheckCopy(m_in.Get(), m_source, m_out.Get(), m_sourceTraits.timeStep, m_copy);
     }
 
     std::error_code TakeName() override {
@@ -112,6 +114,7 @@ private:
     std::string m_sourceName;
     UniqueFd m_in;
     struct stat m_source {};
+    VolumeTraits m_sourceTraits;
     UniqueFd m_toFolder;
     std::string m_toName;
     std::optional<VolumeTraits> m_volume;

@@ -185,13 +185,13 @@ mode_t CopyMode(const struct stat& source, const VolumeTraits& sourceTraits) {
 // set them), access lists, mode and times. The mode comes after the owner,
 // since a change of owner clears the set-id bits. Without ownerAndMode the
 // caller knows that the volume would keep neither.
-std::error_code CopyMetadata(const struct stat& source, int in, int out, bool ownerAndMode) {
+std::error_code CopyMetadata(const struct stat& source, int in, int out,
+                             const VolumeTraits& sourceTraits, bool ownerAndMode) {
     if (ownerAndMode && fchown(out, source.st_uid, source.st_gid) != 0 && !CannotKeep(errno)) {
         return LastError();
     }
     CopyExtendedAttributes(in, out);
-    if (ownerAndMode && fchmod(out, CopyMode(source, TraitsOfHandle(in))) != 0 &&
-        !CannotKeep(errno)) {
+    if (ownerAndMode && fchmod(out, CopyMode(source, sourceTraits)) != 0 && !CannotKeep(errno)) {
         return LastError();
     }
     const std::array<timespec, 2> times{source.st_atim, source.st_mtim};
@@ -204,15 +204,16 @@ std::error_code CopyMetadata(const struct stat& source, int in, int out, bool ow
 } // namespace
 
 std::error_code WriteCopy(int in, const struct stat& source, int out,
-                          CContentFingerprint& fingerprint, bool ownerAndMode) {
+                          CContentFingerprint& fingerprint, const VolumeTraits& sourceTraits,
+                          bool ownerAndMode) {
     if (auto ec = CopyData(in, out, &fingerprint)) {
         return ec;
     }
-    return CopyMetadata(source, in, out, ownerAndMode);
+    return CopyMetadata(source, in, out, sourceTraits, ownerAndMode);
 }
 
-std::error_code CheckCopy(int in, const struct stat& source, int out, struct stat& copy) {
-    const std::int64_t step = TraitsOfHandle(in).timeStep;
+std::error_code CheckCopy(int in, const struct stat& source, int out, std::int64_t step,
+                          struct stat& copy) {
     if (fsync(out) != 0) {
         return LastError();
     }
@@ -306,7 +307,7 @@ std::error_code Restore(int sourceFolder, const char* sourceName, int in) {
     if (auto ec = CopyData(in, out.Get())) {
         return ec;
     }
-    if (auto ec = CopyMetadata(source, in, out.Get(), true)) {
+    if (auto ec = CopyMetadata(source, in, out.Get(), TraitsOfHandle(in), true)) {
         return ec;
     }
     guard.Release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ContentFingerprint.h"
+#include "platform/VolumeTraits.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,12 +40,16 @@ int CreateLockedCopy(int folder, std::string& name);
 // The source's bytes into out, and what a rename would keep of it (owner,
 // mode unless ownerAndMode is false, times, extended attributes) as far as
 // the volume allows; fingerprint takes the bytes as they are read.
+// sourceTraits are those of the source's volume.
 std::error_code WriteCopy(int in, const struct stat& source, int out,
-                          CContentFingerprint& fingerprint, bool ownerAndMode);
+                          CContentFingerprint& fingerprint, const VolumeTraits& sourceTraits,
+                          bool ownerAndMode);
 // Puts the copy on disk and checks that it is as long as the source, which
-// must not have changed meanwhile (std::errc::device_or_resource_busy);
-// copy receives the copy's own stat.
-std::error_code CheckCopy(int in, const struct stat& source, int out, struct stat& copy);
+// must not have changed meanwhile (std::errc::device_or_resource_busy), its
+// times compared in the source volume's step; copy receives the copy's own
+// stat.
+std::error_code CheckCopy(int in, const struct stat& source, int out, std::int64_t step,
+                          struct stat& copy);
 // Puts the folder's names on disk; a failure only weakens that.
 void SyncFolder(int folder);
 // True when the name in the folder still stands for the file seen as source.

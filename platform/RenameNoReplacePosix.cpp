@@ -150,8 +150,9 @@ std::error_code ReserveThenRenameKnown(int fromFolder, const char* from, int toF
 }
 
 // One try of the given way; unsupported says that the way is not offered.
+// known, when given, is the file being renamed as the caller has just seen it.
 std::error_code TryWay(int way, int fromFolder, const char* from, int toFolder, const char* to,
-                       bool& unsupported) {
+                       const struct stat* known, bool& unsupported) {
     unsupported = false;
     if (way == kKernelNoReplace) {
         const int err = KernelNoReplace(fromFolder, from, toFolder, to);
@@ -171,20 +172,25 @@ std::error_code TryWay(int way, int fromFolder, const char* from, int toFolder, 
         }
         return {};
     }
-    return ReserveThenRenameAt(fromFolder, from, toFolder, to);
+    return known != nullptr ? ReserveThenRenameKnown(fromFolder, from, toFolder, to, *known)
+                            : ReserveThenRenameAt(fromFolder, from, toFolder, to);
 }
 
-std::error_code RenameByLearnedWay(int fromFolder, const char* from, int toFolder, const char* to) {
+// knownSource, when given, is the file being renamed as the caller has just
+// seen it, within one folder: its device is the receiving folder's.
+std::error_code RenameByLearnedWay(int fromFolder, const char* from, int toFolder, const char* to,
+                                   const struct stat* knownSource = nullptr) {
     CLearnedWays& ways = LearnedWays();
-    dev_t device = 0;
+    dev_t device = knownSource != nullptr ? knownSource->st_dev : 0;
     // Until some volume has turned out to lack the kernel's way, every
     // volume starts with it, and the receiving folder's volume is looked up
     // only once the kernel refuses.
-    bool known = ways.Any() && DeviceOfFolder(toFolder, to, device);
+    bool known = knownSource != nullptr || (ways.Any() && DeviceOfFolder(toFolder, to, device));
     int way = known ? ways.Get(device) : kKernelNoReplace;
     for (;; ++way) {
         bool unsupported = false;
-        const std::error_code ec = TryWay(way, fromFolder, from, toFolder, to, unsupported);
+        const std::error_code ec =
+            TryWay(way, fromFolder, from, toFolder, to, knownSource, unsupported);
         if (!unsupported || way == kReserve) {
             return ec;
         }
@@ -271,7 +277,7 @@ std::error_code RenameNoReplace(const std::filesystem::path& from,
 
 std::error_code LinkThenUnlinkAt(int fromFolder, const char* from, int toFolder, const char* to) {
     bool unsupported = false;
-    return TryWay(kLink, fromFolder, from, toFolder, to, unsupported);
+    return TryWay(kLink, fromFolder, from, toFolder, to, nullptr, unsupported);
 }
 
 std::error_code LinkThenUnlink(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -296,18 +302,7 @@ std::error_code ReserveThenRenameAt(int fromFolder, const char* from, int toFold
 
 std::error_code RenameWithinFolderNoReplaceAt(int folder, const char* from, const char* to,
                                               const struct stat& fromInfo) {
-    CLearnedWays& ways = LearnedWays();
-    for (int way = ways.Get(fromInfo.st_dev);; ++way) {
-        if (way == kReserve) {
-            return ReserveThenRenameKnown(folder, from, folder, to, fromInfo);
-        }
-        bool unsupported = false;
-        const std::error_code ec = TryWay(way, folder, from, folder, to, unsupported);
-        if (!unsupported) {
-            return ec;
-        }
-        ways.Learn(fromInfo.st_dev, way + 1);
-    }
+    return RenameByLearnedWay(folder, from, folder, to, &fromInfo);
 }
 
 std::error_code ReserveThenRename(const std::filesystem::path& from,
